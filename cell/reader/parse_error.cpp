@@ -1,0 +1,31 @@
+#include "cell/reader/parse_error.hpp"
+
+namespace cell {
+
+std::string CellParseError::message() const {
+    switch (kind_) {
+        case Kind::FileReadingFailure: return "Failed to read from file";
+        case Kind::UnexpectedLength: return "Unexpected length of data";
+        case Kind::UnexpectedValueType: return "Unexpected value type";
+        case Kind::Invalid: return "Not valid keywords or data in `.cell`";
+        case Kind::GetBlockDataFailure: return "Fail to get block data";
+        case Kind::GetFieldDataFailure: return "Fail to get field data";
+        case Kind::RequiredSectionMissing: return "Missing lattice parameters and/or ionic positions!";
+    }
+    return {};
+}
+
+std::string CellParseError::debug() const {
+    switch (kind_) {
+        case Kind::FileReadingFailure: return "FileReadingFailure";
+        case Kind::UnexpectedLength: return "UnexpectedLength";
+        case Kind::UnexpectedValueType: return "UnexpectedValueType";
+        case Kind::Invalid: return "Invalid";
+        case Kind::GetBlockDataFailure: return "GetBlockDataFailure";
+        case Kind::GetFieldDataFailure: return "GetFieldDataFailure";
+        case Kind::RequiredSectionMissing: return "RequiredSectionMissing";
+    }
+    return {};
+}
+
+}  // namespace cell

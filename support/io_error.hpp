@@ -1,0 +1,33 @@
+#pragma once
+// An input/output failure: either an operating-system error number, whose text
+// is the system's description followed by " (os error N)", or a failure the
+// program detects itself (invalid UTF-8, a short write), which carries a fixed text.
+
+#include <string>
+
+#include "support/error.hpp"
+
+namespace support {
+
+class IoError final : public Error {
+public:
+    // From an errno value.
+    static IoError from_errno(int code);
+    // A failure without an error number, such as bytes that are not UTF-8.
+    static IoError custom(std::string text);
+    static IoError invalid_utf8() { return custom("stream did not contain valid UTF-8"); }
+    static IoError write_zero() { return custom("failed to write whole buffer"); }
+
+    [[nodiscard]] std::string message() const override;
+    [[nodiscard]] std::string debug() const override;
+
+    // The errno value, or 0 for a custom error.
+    [[nodiscard]] int code() const { return code_; }
+
+private:
+    IoError(int code, std::string text) : code_(code), text_(std::move(text)) {}
+    int code_ = 0;
+    std::string text_;
+};
+
+}  // namespace support

@@ -1,0 +1,127 @@
+#include "support/text.hpp"
+
+#include <cstdint>
+
+namespace support {
+
+namespace {
+inline unsigned char byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+inline bool continuation(unsigned char b) { return (b & 0xC0U) == 0x80U; }
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) {
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b0 = byte(s, i);
+        if (b0 < 0x80U) {
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if (b0 >= 0xC2U && b0 <= 0xDFU) {
+            len = 2;
+            cp = b0 & 0x1FU;
+        } else if (b0 >= 0xE0U && b0 <= 0xEFU) {
+            len = 3;
+            cp = b0 & 0x0FU;
+        } else if (b0 >= 0xF0U && b0 <= 0xF4U) {
+            len = 4;
+            cp = b0 & 0x07U;
+        } else {
+            return false;
+        }
+        if (n - i < len) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const unsigned char b = byte(s, i + k);
+            if (!continuation(b)) return false;
+            cp = (cp << 6U) | (b & 0x3FU);
+        }
+        if ((len == 3 && cp < 0x800U) || (len == 4 && (cp < 0x10000U || cp > 0x10FFFFU)) ||
+            (cp >= 0xD800U && cp <= 0xDFFFU)) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+std::size_t whitespace_at(std::string_view s, std::size_t pos) {
+    if (pos >= s.size()) return 0;
+    const std::size_t left = s.size() - pos;
+    const unsigned char b0 = byte(s, pos);
+    if (b0 == ' ' || (b0 >= 0x09U && b0 <= 0x0DU)) return 1;
+    if (b0 == 0xC2U && left >= 2) {
+        const unsigned char b1 = byte(s, pos + 1);
+        return (b1 == 0x85U || b1 == 0xA0U) ? 2 : 0;
+    }
+    if (left < 3) return 0;
+    const unsigned char b1 = byte(s, pos + 1);
+    const unsigned char b2 = byte(s, pos + 2);
+    if (b0 == 0xE1U) return (b1 == 0x9AU && b2 == 0x80U) ? 3 : 0;  // U+1680
+    if (b0 == 0xE3U) return (b1 == 0x80U && b2 == 0x80U) ? 3 : 0;  // U+3000
+    if (b0 == 0xE2U) {
+        if (b1 == 0x80U) {
+            // U+2000..U+200A, U+2028, U+2029, U+202F
+            if ((b2 >= 0x80U && b2 <= 0x8AU) || b2 == 0xA8U || b2 == 0xA9U || b2 == 0xAFU) return 3;
+            return 0;
+        }
+        if (b1 == 0x81U && b2 == 0x9FU) return 3;  // U+205F
+    }
+    return 0;
+}
+
+std::size_t whitespace_before(std::string_view s, std::size_t end) {
+    if (end == 0 || end > s.size()) return 0;
+    const unsigned char last = byte(s, end - 1);
+    if (last < 0x80U) return (last == ' ' || (last >= 0x09U && last <= 0x0DU)) ? 1 : 0;
+    if (end >= 2 && whitespace_at(s, end - 2) == 2) return 2;
+    if (end >= 3 && whitespace_at(s, end - 3) == 3) return 3;
+    return 0;
+}
+
+std::string_view trim_start(std::string_view s) {
+    std::size_t pos = 0;
+    while (std::size_t w = whitespace_at(s, pos)) pos += w;
+    return s.substr(pos);
+}
+
+std::string_view trim_end(std::string_view s) {
+    std::size_t end = s.size();
+    while (std::size_t w = whitespace_before(s, end)) end -= w;
+    return s.substr(0, end);
+}
+
+std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
+std::string_view Words::next() {
+    std::size_t pos = 0;
+    while (std::size_t w = whitespace_at(rest_, pos)) pos += w;
+    const std::size_t start = pos;
+    while (pos < rest_.size() && whitespace_at(rest_, pos) == 0) ++pos;
+    std::string_view word = rest_.substr(start, pos - start);
+    rest_.remove_prefix(pos);
+    return word;
+}
+
+std::vector<std::string_view> split_whitespace(std::string_view text) {
+    std::vector<std::string_view> words;
+    Words it(text);
+    for (std::string_view w = it.next(); !w.empty(); w = it.next()) words.push_back(w);
+    return words;
+}
+
+bool starts_with_ascii_ci(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        unsigned char a = byte(text, i);
+        unsigned char b = byte(prefix, i);
+        if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+}  // namespace support

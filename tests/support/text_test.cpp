@@ -1,0 +1,55 @@
+#include "support/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Text, Utf8Validation) {
+    const struct {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain ascii", true},
+        {"\xc3\xa9t\xc3\xa9", true},                // été
+        {"\xe2\x94\x8c", true},                      // ┌
+        {"\xf0\x9f\x98\x80", true},                  // emoji
+        {"\xff", false},
+        {"\xc3", false},                              // truncated
+        {"\xc0\xaf", false},                          // overlong
+        {"\xe0\x80\xaf", false},                      // overlong
+        {"\xed\xa0\x80", false},                      // surrogate
+        {"\xf4\x90\x80\x80", false},                  // above U+10FFFF
+        {"a\x80", false},                             // stray continuation
+    };
+    for (const auto& c : cases) EXPECT_EQ(support::is_valid_utf8(c.text), c.valid) << c.text;
+}
+
+TEST(Text, TrimUsesUnicodeWhiteSpace) {
+    EXPECT_EQ(support::trim(" \t\r\n\v\f x y \t"), "x y");
+    // U+00A0, U+2003, U+3000, U+0085 around the word
+    EXPECT_EQ(support::trim("\xc2\xa0\xe2\x80\x83word\xe3\x80\x80\xc2\x85"), "word");
+    // U+200B (zero width space) is not White_Space
+    EXPECT_EQ(support::trim("\xe2\x80\x8bword"), "\xe2\x80\x8bword");
+    // A lone lead byte at the end is left alone.
+    EXPECT_EQ(support::trim("a\xe2"), "a\xe2");
+    EXPECT_EQ(support::trim("   "), "");
+}
+
+TEST(Text, SplitWhitespace) {
+    const std::vector<std::string_view> expected = {"1.0", "2", "x"};
+    EXPECT_EQ(support::split_whitespace("  1.0\t2\xe2\x80\xa8x \n"), expected);
+    EXPECT_TRUE(support::split_whitespace(" \t ").empty());
+}
+
+TEST(Text, AsciiCaseInsensitivePrefix) {
+    EXPECT_TRUE(support::starts_with_ascii_ci("%Block x", "%block"));
+    EXPECT_TRUE(support::starts_with_ascii_ci("LATTICE_CART", "lattice_cart"));
+    EXPECT_FALSE(support::starts_with_ascii_ci("LATTICE", "lattice_cart"));
+    EXPECT_FALSE(support::starts_with_ascii_ci("\xc3\x89", "\xc3\xa9"));  // no folding beyond ASCII
+}
+
+}  // namespace
