@@ -9,6 +9,38 @@ inline unsigned char byte(std::string_view s, std::size_t i) { return static_cas
 inline bool continuation(unsigned char b) { return (b & 0xC0U) == 0x80U; }
 }  // namespace
 
+bool Utf8Stream::feed(std::string_view bytes) {
+    for (char c : bytes) {
+        if (!valid_) return false;
+        const auto b = static_cast<unsigned char>(c);
+        if (need_ > 0) {
+            if (b < lo_ || b > hi_) {
+                valid_ = false;
+                return false;
+            }
+            --need_;
+            lo_ = 0x80U;
+            hi_ = 0xBFU;
+            continue;
+        }
+        if (b < 0x80U) continue;
+        if (b >= 0xC2U && b <= 0xDFU) {
+            need_ = 1;
+        } else if (b >= 0xE0U && b <= 0xEFU) {
+            need_ = 2;
+            if (b == 0xE0U) lo_ = 0xA0U;  // no overlong forms
+            if (b == 0xEDU) hi_ = 0x9FU;  // no surrogates
+        } else if (b >= 0xF0U && b <= 0xF4U) {
+            need_ = 3;
+            if (b == 0xF0U) lo_ = 0x90U;  // no overlong forms
+            if (b == 0xF4U) hi_ = 0x8FU;  // nothing above U+10FFFF
+        } else {
+            valid_ = false;
+        }
+    }
+    return valid_;
+}
+
 bool is_valid_utf8(std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;

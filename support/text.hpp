@@ -15,6 +15,23 @@ namespace support {
 
 [[nodiscard]] bool is_valid_utf8(std::string_view text);
 
+// Validates UTF-8 that arrives in pieces; a character may be split between
+// two pieces.
+class Utf8Stream {
+public:
+    // Feeds the next bytes; false once an invalid sequence has been seen.
+    bool feed(std::string_view bytes);
+    // Whether everything fed so far is valid and ends on a character boundary.
+    [[nodiscard]] bool complete() const { return valid_ && need_ == 0; }
+    void reset() { *this = Utf8Stream(); }
+
+private:
+    bool valid_ = true;
+    unsigned need_ = 0;          // continuation bytes still expected
+    unsigned char lo_ = 0x80U;   // allowed range of the next continuation byte
+    unsigned char hi_ = 0xBFU;
+};
+
 // Byte length of the white-space character that starts at `pos`, or 0.
 [[nodiscard]] std::size_t whitespace_at(std::string_view text, std::size_t pos);
 // Byte length of the white-space character that ends just before `end`, or 0.

@@ -1,0 +1,76 @@
+#include "seeding/configurator.hpp"
+
+#include <algorithm>
+
+#include "seeding/energy_cutoff.hpp"
+
+namespace seeding {
+
+namespace {
+
+template <typename Lookup>
+std::expected<double, EnergyCutoffError> largest_cutoff(const cell::CellDocument& cell_document,
+                                                        const std::filesystem::path& potentials_dir,
+                                                        Lookup&& lookup) {
+    const auto elements = cell_document.get_elements();
+    if (elements.empty()) return std::unexpected(EnergyCutoffError::NoElements{});
+    double largest = 0.0;
+    for (auto element : elements) {
+        auto cutoff = lookup(potentials_dir / periodic_table::get_by_symbol(element).potential_file);
+        if (!cutoff) return cutoff;
+        largest = std::max(largest, *cutoff);
+    }
+    return largest;
+}
+
+}  // namespace
+
+bool is_f_block(periodic_table::ElementSymbol element) {
+    const unsigned z = periodic_table::atomic_number(element);
+    const bool transition_metal = (z >= 21 && z <= 30) || (z >= 39 && z <= 48) || (z >= 72 && z <= 80);
+    return !transition_metal && (z > 88 || (z >= 57 && z <= 71));
+}
+
+std::expected<double, EnergyCutoffError> ParamBuilding::cutoff_energy(
+    const cell::CellDocument& cell_document, const std::filesystem::path& potentials_dir) const {
+    return largest_cutoff(cell_document, potentials_dir, [](const std::filesystem::path& file) {
+        return get_cutoff_energy_from_pot(EnergyCutoff::FinePlusTenPercent, file);
+    });
+}
+
+std::expected<double, EnergyCutoffError> Configurator::cutoff_energy(
+    const cell::CellDocument& cell_document, const std::filesystem::path& potentials_dir) const {
+    return largest_cutoff(cell_document, potentials_dir,
+                          [this](const std::filesystem::path& file) -> std::expected<double, EnergyCutoffError> {
+                              if (auto hit = cutoff_cache_.find(file); hit != cutoff_cache_.end()) return hit->second;
+                              auto cutoff = get_cutoff_energy_from_pot(EnergyCutoff::FinePlusTenPercent, file);
+                              if (cutoff) cutoff_cache_.emplace(file, *cutoff);
+                              return cutoff;
+                          });
+}
+
+std::expected<param::CastepParam, SeedingErrors> Configurator::build_param_for_task(
+    const Seed& seed, bool geometry_optimisation) const {
+    const cell::CellDocument& document = seed.cell_doc();
+    bool f_block = false;
+    if (edft_for_f_block_) {
+        const auto elements = document.get_elements();
+        f_block = std::any_of(elements.begin(), elements.end(), is_f_block);
+    }
+
+    auto cutoff = cutoff_energy(document, potentials_dir_);
+    if (!cutoff) return std::unexpected(SeedingErrors::CutoffEnergy{std::move(cutoff.error())});
+
+    const auto spin = static_cast<double>(document.total_spin());
+    auto built = geometry_optimisation ? param::geom_opt_param_template(*cutoff, spin)
+                                       : param::dos_opt_param_template(*cutoff, spin);
+    if (!built) return std::unexpected(SeedingErrors::ParamBuildingError{std::move(built.error())});
+
+    if (f_block && built->electro_min) {
+        built->electro_min->metals_method = param::MetalsMethod::EDFT;
+        built->electro_min->num_occ_cycles = 6;
+    }
+    return std::move(*built);
+}
+
+}  // namespace seeding

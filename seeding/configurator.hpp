@@ -1,0 +1,62 @@
+#pragma once
+// The two .param documents of a seed: the task templates filled with the
+// seed's cutoff energy (from the pseudopotential files' hints) and total spin,
+// switched to ensemble DFT when the structure holds a lanthanide or actinide.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+
+#include "cell/model.hpp"
+#include "param/param.hpp"
+#include "seeding/errors.hpp"
+#include "seeding/seed.hpp"
+
+namespace seeding {
+
+// Whether an element counts as f-block (La to Lu, Ac to Lr).
+[[nodiscard]] bool is_f_block(periodic_table::ElementSymbol element);
+
+class ParamBuilding {
+public:
+    virtual ~ParamBuilding() = default;
+
+    // The largest FINE+10% cutoff over the table pseudopotential files of the
+    // document's elements; the first failure is returned.
+    [[nodiscard]] virtual std::expected<double, EnergyCutoffError> cutoff_energy(
+        const cell::CellDocument& cell_document, const std::filesystem::path& potentials_dir) const;
+
+    // true: the geometry-optimisation parameters; false: the DOS parameters.
+    [[nodiscard]] virtual std::expected<param::CastepParam, SeedingErrors> build_param_for_task(
+        const Seed& seed, bool geometry_optimisation) const = 0;
+
+protected:
+    ParamBuilding() = default;
+    ParamBuilding(const ParamBuilding&) = default;
+    ParamBuilding& operator=(const ParamBuilding&) = default;
+};
+
+class Configurator final : public ParamBuilding {
+public:
+    Configurator(std::filesystem::path potentials_dir, bool edft_for_f_block)
+        : potentials_dir_(std::move(potentials_dir)), edft_for_f_block_(edft_for_f_block) {}
+
+    [[nodiscard]] const std::filesystem::path& potentials_dir() const { return potentials_dir_; }
+    [[nodiscard]] bool edft_for_f_block() const { return edft_for_f_block_; }
+
+    // Each pseudopotential file is read at most once per configurator: its
+    // cutoff is remembered, since every seed of an element needs the same one.
+    [[nodiscard]] std::expected<double, EnergyCutoffError> cutoff_energy(
+        const cell::CellDocument& cell_document, const std::filesystem::path& potentials_dir) const override;
+
+    [[nodiscard]] std::expected<param::CastepParam, SeedingErrors> build_param_for_task(
+        const Seed& seed, bool geometry_optimisation) const override;
+
+private:
+    std::filesystem::path potentials_dir_;
+    bool edft_for_f_block_;
+    mutable std::map<std::filesystem::path, double> cutoff_cache_;
+};
+
+}  // namespace seeding

@@ -1,0 +1,140 @@
+#include "seeding/energy_cutoff.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <string>
+
+#include "support/text.hpp"
+
+namespace seeding {
+
+std::string_view hint_word(EnergyCutoff level) {
+    switch (level) {
+        case EnergyCutoff::Coarse: return "COARSE";
+        case EnergyCutoff::Medium: return "MEDIUM";
+        case EnergyCutoff::Fine:
+        case EnergyCutoff::FinePlusTenPercent: return "FINE";
+    }
+    return "FINE";
+}
+
+double factor(EnergyCutoff level) { return level == EnergyCutoff::FinePlusTenPercent ? 1.1 : 1.0; }
+
+std::expected<std::uint32_t, EnergyCutoffError> parse_hint(std::string_view token) {
+    std::string_view digits = token;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    bool valid = !digits.empty();
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            valid = false;
+            break;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > UINT32_MAX) {
+            valid = false;
+            break;
+        }
+    }
+    if (!valid) return std::unexpected(EnergyCutoffError::InvalidHint{std::string(token)});
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint64_t scale_and_round(double scale, std::uint32_t hint) {
+    const double product = std::trunc(scale * static_cast<double>(hint));
+    std::uint64_t m = 0;
+    if (product >= 4294967295.0) {
+        m = UINT32_MAX;
+    } else if (product > 0.0) {
+        m = static_cast<std::uint64_t>(product);
+    }
+    return m % 10 == 0 ? m : m / 10 * 10 + 10;
+}
+
+namespace {
+
+// Reads lines through an 8192-byte buffer. A line ends at a line feed; a
+// carriage return right before it is not part of the line. Each line must be
+// UTF-8; bytes that can never become UTF-8 end the reading as soon as they are
+// seen, so a binary file fails after its first buffer.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd) {}
+
+    // Fills `line` with the next line and returns true, or returns false at
+    // the end of the file.
+    std::expected<bool, support::IoError> next(std::string& line) {
+        line.clear();
+        support::Utf8Stream utf8;
+        bool any = false;
+        for (;;) {
+            if (pos_ == len_) {
+                const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    return std::unexpected(support::IoError::from_errno(errno));
+                }
+                if (n == 0) break;
+                pos_ = 0;
+                len_ = static_cast<std::size_t>(n);
+            }
+            any = true;
+            const std::string_view chunk(buffer_ + pos_, len_ - pos_);
+            const std::size_t nl = chunk.find('\n');
+            const std::string_view piece = chunk.substr(0, nl);
+            if (!utf8.feed(piece)) return std::unexpected(support::IoError::invalid_utf8());
+            line.append(piece);
+            if (nl != std::string_view::npos) {
+                pos_ += nl + 1;
+                break;
+            }
+            pos_ = len_;
+        }
+        if (!utf8.complete()) return std::unexpected(support::IoError::invalid_utf8());
+        if (line.ends_with('\r')) line.pop_back();
+        return any;
+    }
+
+private:
+    int fd_;
+    char buffer_[8192];
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+};
+
+}  // namespace
+
+std::expected<double, EnergyCutoffError> get_cutoff_energy_from_pot(EnergyCutoff level, std::filesystem::path path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(EnergyCutoffError::OpenPotentialFile{support::IoError::from_errno(errno)});
+
+    const std::string_view word = hint_word(level);
+    std::expected<double, EnergyCutoffError> result = std::unexpected(EnergyCutoffError::HintNotFound{});
+    {
+        LineReader reader(fd);
+        std::string line;
+        for (;;) {
+            auto more = reader.next(line);
+            if (!more) {
+                result = std::unexpected(EnergyCutoffError::ReadPotentialFile{std::move(more.error())});
+                break;
+            }
+            if (!*more) break;
+            if (line.find(word) == std::string::npos) continue;
+            auto hint = parse_hint(support::Words(line).next());
+            if (!hint) {
+                result = std::unexpected(std::move(hint.error()));
+            } else {
+                result = static_cast<double>(scale_and_round(factor(level), *hint));
+            }
+            break;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+}  // namespace seeding

@@ -1,0 +1,44 @@
+#pragma once
+// Runs the real castep-prep binary in a given working folder and captures its
+// standard output, standard error and exit status.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/temp_dir.hpp"
+
+namespace test_support {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline RunResult run_tool(const std::filesystem::path& working_dir) {
+    TempDir capture;
+    const auto out_path = capture / "stdout";
+    const auto err_path = capture / "stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(working_dir.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::execl(CASTEP_PREP_BIN, "castep-prep", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    RunResult result;
+    int wstatus = 0;
+    if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    return result;
+}
+
+}  // namespace test_support
