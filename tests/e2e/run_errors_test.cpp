@@ -1,0 +1,159 @@
+// The real binary on folders built in the test: failures and their exit
+// reports, and what is (not) left on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/run_tool.hpp"
+
+namespace {
+
+using test_support::run_tool;
+using test_support::TempDir;
+
+const std::string NACL =
+    "%BLOCK LATTICE_CART\n"
+    "5.6 0 0\n0 5.6 0\n0 0 5.6\n"
+    "%ENDBLOCK LATTICE_CART\n"
+    "%BLOCK POSITIONS_FRAC\n"
+    "Na 0 0 0\n"
+    "Cl 0.5 0.5 0.5\n"
+    "%ENDBLOCK POSITIONS_FRAC\n";
+
+void add_potentials(const TempDir& dir) {
+    dir.write("Na_00PBE.usp", "  200 COARSE\n  300 MEDIUM\n  340 FINE\n");
+    dir.write("Cl_00PBE.usp", "  250 COARSE\n  350 MEDIUM\n  400 FINE\n");
+}
+
+std::vector<std::string> listing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(RunFailures, EmptyFolder) {
+    TempDir dir;
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error: Did not find any matching results\n");
+}
+
+TEST(RunFailures, FolderNamedLikeACellFile) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "x.cell");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: Error during reading given cell file path: Is a directory (os error 21)\n"
+              "\n"
+              "Caused by:\n"
+              "    Is a directory (os error 21)\n");
+}
+
+TEST(RunFailures, CellFileNotUtf8) {
+    TempDir dir;
+    dir.write("a.cell", NACL + "! caf\xe9\n");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: Error during reading given cell file path: stream did not contain valid UTF-8\n"
+              "\n"
+              "Caused by:\n"
+              "    stream did not contain valid UTF-8\n");
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"a.cell"});
+}
+
+TEST(RunFailures, MissingPotentialFileStopsBeforeAnythingIsCreated) {
+    TempDir dir;
+    dir.write("NaCl.cell", NACL);
+    dir.write("Cl_00PBE.usp", "400 FINE\n");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error: Error during copy: No such file or directory (os error 2)\n");
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell"}));
+}
+
+TEST(RunFailures, ParseFailureAfterValidFilesWritesNothing) {
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("a.cell", NACL);
+    dir.write("b.cell", NACL);
+    dir.write("c.cell", "%BLOCK LATTICE_CART\n1 0 0\n0 1 0\n0 0 1\n%ENDBLOCK LATTICE_CART\n");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: Error during parsing cell file: Missing lattice parameters and/or ionic positions!\n"
+              "\n"
+              "Caused by:\n"
+              "    Missing lattice parameters and/or ionic positions!\n");
+    EXPECT_EQ(listing(dir.path()),
+              (std::vector<std::string>{"Cl_00PBE.usp", "Na_00PBE.usp", "a.cell", "b.cell", "c.cell"}));
+}
+
+TEST(RunFailures, RegularFileInPlaceOfTheSeedFolder) {
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("NaCl.cell", NACL);
+    dir.write("NaCl", "not a folder");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error: Error during writing: Not a directory (os error 20)\n");
+    EXPECT_EQ(test_support::read_file(dir / "NaCl"), "not a folder");
+}
+
+TEST(RunFailures, MissingTableFileForTheCutoff) {
+    // The cell file names its own pseudopotential files, so the presence
+    // check passes; the cutoff is read from the table's file, which is absent.
+    TempDir dir;
+    dir.write("NaCl.cell", NACL + "%BLOCK SPECIES_POT\nNa na.usp\nCl cl.usp\n%ENDBLOCK SPECIES_POT\n");
+    dir.write("na.usp", "340 FINE\n");
+    dir.write("cl.usp", "400 FINE\n");
+    dir.write("Cl_00PBE.usp", "400 FINE\n");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: Error getting cutoff energy: open potential file failed. No such file or directory (os error "
+              "2)\n"
+              "\n"
+              "Caused by:\n"
+              "    0: open potential file failed. No such file or directory (os error 2)\n"
+              "    1: No such file or directory (os error 2)\n");
+    // The folder was made before the parameters failed; nothing is in it.
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "NaCl"));
+    EXPECT_TRUE(listing(dir / "NaCl").empty());
+}
+
+TEST(RunFailures, StructureWithoutIons) {
+    TempDir dir;
+    dir.write("empty.cell",
+              "%BLOCK LATTICE_CART\n1 0 0\n0 1 0\n0 0 1\n%ENDBLOCK LATTICE_CART\n"
+              "%BLOCK POSITIONS_FRAC\n%ENDBLOCK POSITIONS_FRAC\n");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: Error getting cutoff energy: Error in comparing the largest cutoff energy\n"
+              "\n"
+              "Caused by:\n"
+              "    Error in comparing the largest cutoff energy\n");
+}
+
+TEST(RunFailures, BinaryPseudopotentialFile) {
+    TempDir dir;
+    dir.write("NaCl.cell", NACL);
+    dir.write("Na_00PBE.usp", std::string("\x7f" "ELF\x02\x01\x01\x00\xff\xff", 10));
+    dir.write("Cl_00PBE.usp", "400 FINE\n");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: Error getting cutoff energy: read potential file failed. stream did not contain valid UTF-8\n"
+              "\n"
+              "Caused by:\n"
+              "    0: read potential file failed. stream did not contain valid UTF-8\n"
+              "    1: stream did not contain valid UTF-8\n");
+}
+
+}  // namespace
