@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Reads every .cell file castep-prep writes for the example folder with ASE's
+CASTEP reader and checks it holds the same cell, species and positions as the
+input file (relative tolerance 1e-12). Exits 77 (skipped) when ASE is absent."""
+
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import warnings
+
+try:
+    import numpy as np
+    import ase.io
+except ImportError:
+    print("ASE is not installed (Debian package python3-ase): skipping the peer check")
+    sys.exit(77)
+
+TOLERANCE = 1e-12
+
+
+def read(path):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        return ase.io.read(str(path), format="castep-cell")
+
+
+def close(a, b):
+    a = np.asarray(a, dtype=float)
+    b = np.asarray(b, dtype=float)
+    scale = max(1.0, float(np.max(np.abs(a))) if a.size else 1.0)
+    return a.shape == b.shape and np.allclose(a, b, rtol=TOLERANCE, atol=TOLERANCE * scale)
+
+
+def main():
+    binary, examples = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    failures = 0
+    checked = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        work = pathlib.Path(tmp) / "run"
+        shutil.copytree(examples, work, symlinks=True)
+        run = subprocess.run([str(binary)], cwd=work, capture_output=True, text=True)
+        if run.returncode != 0:
+            print("castep-prep failed:", run.stderr)
+            return 1
+        for source in sorted(examples.glob("*.cell")):
+            expected = read(source)
+            seed = source.stem
+            for written in (work / seed / f"{seed}.cell", work / seed / f"{seed}_DOS.cell"):
+                got = read(written)
+                checked += 1
+                problems = []
+                if got.get_chemical_symbols() != expected.get_chemical_symbols():
+                    problems.append("species differ")
+                if not close(got.cell[:], expected.cell[:]):
+                    problems.append(f"cell differs:\n{got.cell[:]}\n{expected.cell[:]}")
+                if not close(got.get_positions(), expected.get_positions()):
+                    problems.append("positions differ")
+                if not close(got.get_scaled_positions(wrap=False), expected.get_scaled_positions(wrap=False)):
+                    problems.append("fractional positions differ")
+                for problem in problems:
+                    print(f"{written.relative_to(work)}: {problem}")
+                failures += len(problems)
+    print(f"{checked} written cell files compared with their inputs, {failures} problems")
+    return 1 if failures or checked == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
