@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <variant>
 
 #include "support/number_text.hpp"
@@ -53,11 +54,12 @@ void append_lattice_row(std::string& out, const Vec3& row) {
 // An R(24.18) entry of a framed matrix.
 std::string matrix_entry(double value) { return support::fixed(value, 18, 24); }
 
-// The framed text of a matrix of `rows` x `cols` entry texts (row-major):
-// every column as wide as the widest entry, the frame drawn in UTF-8.
-void append_framed(std::string& out, const std::string* texts, std::size_t rows, std::size_t cols) {
+// The framed text of a matrix of entry texts given row by row, `cols` to a
+// row: every column as wide as the widest entry, the frame drawn in UTF-8.
+void append_framed(std::string& out, std::span<const std::string> texts, std::size_t cols) {
     std::size_t widest = 0;
-    for (std::size_t i = 0; i < rows * cols; ++i) widest = std::max(widest, texts[i].size());
+    for (const std::string& text : texts) widest = std::max(widest, text.size());
+    const std::size_t rows = texts.size() / cols;
     const std::size_t inner = (widest + 1) * cols - 1;
 
     out += "\n  \u250C ";
@@ -182,11 +184,11 @@ void append_text(std::string& out, const SymmetryOps& operation) {
     for (std::size_t r = 0; r < 3; ++r) {
         for (std::size_t c = 0; c < 3; ++c) rotation[r * 3 + c] = matrix_entry(operation.rotation[r][c]);
     }
-    append_framed(out, rotation.data(), 3, 3);
+    append_framed(out, rotation, 3);
     out += '\n';
     std::array<std::string, 3> translation;
     for (std::size_t r = 0; r < 3; ++r) translation[r] = matrix_entry(operation.translation[r]);
-    append_framed(out, translation.data(), 3, 1);
+    append_framed(out, translation, 1);
 }
 
 std::string to_string(const SymmetryOps& operation) {
