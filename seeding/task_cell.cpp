@@ -1,0 +1,39 @@
+#include "seeding/task_cell.hpp"
+
+#include <vector>
+
+namespace seeding {
+
+namespace {
+
+// The k-point spacing of both tasks, in the default inverse length unit.
+constexpr double KPOINT_SPACING = 0.07;
+
+}  // namespace
+
+cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document, bool geometry_optimisation) {
+    using namespace cell;
+    const std::vector<ElementSymbol> elements = seed_document.get_elements();
+
+    std::vector<CellEntries> entries;
+    entries.reserve(10);
+    entries.emplace_back(KpointSettings{KpointMPSpacing{KPOINT_SPACING, InvLengthUnit::Ang, KpointTarget::Scf}});
+    if (!geometry_optimisation) {
+        entries.emplace_back(NCKpointSettings{BSKpointPathSpacing{KPOINT_SPACING, InvLengthUnit::Ang}});
+    }
+    entries.emplace_back(FixAllCell{true});
+    entries.emplace_back(FixCom{false});
+    entries.emplace_back(IonicConstraintsBlock{});
+    entries.emplace_back(ExtEFieldBlock{
+        Vec3{0.0, 0.0, 0.0}, EFieldUnit{.charge = ChargeUnits::ElementaryCharge, .force = ForceUnits::EvPerAng}});
+    entries.emplace_back(ExtPressureBlock{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, PressureUnits::Gpa});
+    entries.emplace_back(SpeciesMassBlock::from_elements(elements));
+    entries.emplace_back(SpeciesPotBlock::from_elements(elements));
+    entries.emplace_back(SpeciesLCAOStatesBlock::from_elememts(elements));
+
+    CellDocument document(seed_document.lattice, seed_document.ionic_positions);
+    document.set_entries(std::move(entries));
+    return document;
+}
+
+}  // namespace seeding

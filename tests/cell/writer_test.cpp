@@ -1,0 +1,528 @@
+#include "cell/writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace cell;
+using periodic_table::ElementSymbol;
+
+// Every section type offers the interface of its layout.
+static_assert(BlockDisplay<LatticeParamBlock> && BlockDisplay<IonicPositionBlock> &&
+              BlockDisplay<KpointListBlock> && BlockDisplay<BSKpointPath> && BlockDisplay<IonicConstraintsBlock> &&
+              BlockDisplay<ExtEFieldBlock> && BlockDisplay<ExtPressureBlock> && BlockDisplay<SpeciesMassBlock> &&
+              BlockDisplay<SpeciesPotBlock> && BlockDisplay<SpeciesLCAOStatesBlock> &&
+              BlockDisplay<SymmetryOpsBlock>);
+static_assert(FieldDisplay<KpointMPGrid> && FieldDisplay<KpointMPSpacing> && FieldDisplay<BSKpointPathSpacing> &&
+              FieldDisplay<FixAllCell> && FieldDisplay<FixAllIons> && FieldDisplay<FixCom>);
+static_assert(!BlockDisplay<FixCom> && !FieldDisplay<SpeciesMassBlock>);
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+LatticeParamBlock cubic_lattice(double a) {
+    return {LatticeCart{{{{a, 0.0, 0.0}, {0.0, a, 0.0}, {0.0, 0.0, a}}}}, LengthUnit::Ang};
+}
+
+// ---- Document layout -------------------------------------------------------
+
+TEST(CellWriter, DocumentWithSpacingAndMassBlock) {
+    IonicPositionBlock positions{{{ElementSymbol::Si, {0.0, 0.0, 0.0}, std::nullopt},
+                                  {ElementSymbol::Si, {0.25, 0.25, 0.25}, std::nullopt}},
+                                 PositionsKeywords::POSITIONS_FRAC,
+                                 false,
+                                 LengthUnit::Ang};
+    CellDocument document(cubic_lattice(5.43), positions,
+                          std::vector<CellEntries>{
+                              KpointSettings{KpointMPSpacing{0.07, InvLengthUnit::Ang, KpointTarget::Scf}},
+                              SpeciesMassBlock::from_elements({ElementSymbol::Si}),
+                          });
+    // The spacing line ends with a space.
+    EXPECT_EQ(to_string(document), R"(%BLOCK LATTICE_CART
+    5.429999999999999716     0.000000000000000000     0.000000000000000000
+    0.000000000000000000     5.429999999999999716     0.000000000000000000
+    0.000000000000000000     0.000000000000000000     5.429999999999999716
+%ENDBLOCK LATTICE_CART
+
+%BLOCK POSITIONS_FRAC
+ Si  0.0000000000000000  0.0000000000000000  0.0000000000000000
+ Si  0.2500000000000000  0.2500000000000000  0.2500000000000000
+%ENDBLOCK POSITIONS_FRAC
+
+KPOINT_MP_SPACING : 0.07 
+
+%BLOCK SPECIES_MASS
+      Si    28.0849990845
+%ENDBLOCK SPECIES_MASS
+
+)");
+    std::string appended = "prefix\n";
+    append_text(appended, document);
+    EXPECT_EQ(appended, "prefix\n" + to_string(document));
+}
+
+TEST(CellWriter, DocumentWithoutEntriesEndsAfterPositions) {
+    const IonicPositionBlock positions{{{ElementSymbol::O, {0.5, 0.5, 0.5}, std::nullopt}}};
+    const std::string expected = R"(%BLOCK LATTICE_CART
+    1.000000000000000000     0.000000000000000000     0.000000000000000000
+    0.000000000000000000     1.000000000000000000     0.000000000000000000
+    0.000000000000000000     0.000000000000000000     1.000000000000000000
+%ENDBLOCK LATTICE_CART
+
+%BLOCK POSITIONS_FRAC
+  O  0.5000000000000000  0.5000000000000000  0.5000000000000000
+%ENDBLOCK POSITIONS_FRAC
+
+)";
+    EXPECT_EQ(to_string(CellDocument(cubic_lattice(1.0), positions)), expected);
+    EXPECT_EQ(to_string(CellDocument(cubic_lattice(1.0), positions, std::vector<CellEntries>{})), expected);
+}
+
+// One empty line after a keyword line, two after a block, when another entry
+// follows; the last entry keeps only its own ending.
+TEST(CellWriter, EntriesAreSeparatedByOneLineFeed) {
+    CellDocument document(cubic_lattice(1.0), IonicPositionBlock{},
+                          std::vector<CellEntries>{FixAllCell{true}, FixCom{false}, SpeciesMassBlock{},
+                                                   FixAllIons{true}, IonicConstraintsBlock{}, SymmetryOpsBlock{},
+                                                   FixAllIons{false}});
+    EXPECT_EQ(to_string(document), R"(%BLOCK LATTICE_CART
+    1.000000000000000000     0.000000000000000000     0.000000000000000000
+    0.000000000000000000     1.000000000000000000     0.000000000000000000
+    0.000000000000000000     0.000000000000000000     1.000000000000000000
+%ENDBLOCK LATTICE_CART
+
+%BLOCK POSITIONS_FRAC
+%ENDBLOCK POSITIONS_FRAC
+
+FIX_ALL_CELL : true
+
+FIX_COM : false
+
+%BLOCK SPECIES_MASS
+%ENDBLOCK SPECIES_MASS
+
+
+FIX_ALL_IONS : true
+
+%BLOCK IONIC_CONSTRAINTS
+%ENDBLOCK IONIC_CONSTRAINTS
+
+
+%BLOCK SYMMETRY_OPS
+%ENDBLOCK SYMMETRY_OPS
+
+
+FIX_ALL_IONS : false
+)");
+}
+
+TEST(CellWriter, InterfacePartsOfBlocksAndFields) {
+    const SpeciesPotBlock pots{{{ElementSymbol::O, "O_00PBE.usp"}, {ElementSymbol::Si, "Si_custom.usp"}}};
+    EXPECT_EQ(block_tag(pots), "SPECIES_POT");
+    EXPECT_EQ(entries(pots), "       O  O_00PBE.usp\n      Si  Si_custom.usp");
+    EXPECT_EQ(entries(SpeciesPotBlock{}), "");
+    const KpointMPGrid grid{{2, 3, 4}, KpointTarget::Phonon};
+    EXPECT_EQ(field_tag(grid), "PHONON_KPOINT_MP_GRID");
+    EXPECT_EQ(value(grid), "2 3 4");
+    EXPECT_EQ(to_string(CellEntries{KpointSettings{grid}}), "PHONON_KPOINT_MP_GRID : 2 3 4\n");
+}
+
+// ---- Number texts ----------------------------------------------------------
+
+TEST(CellWriter, ShortestFormOfSpacings) {
+    std::string text;
+    for (double spacing : {1.0, 0.07, 1e-7, -2.0}) {
+        text += value(BSKpointPathSpacing{spacing, InvLengthUnit::Ang});
+        text += '\n';
+    }
+    EXPECT_EQ(text, R"(1
+0.07
+0.0000001
+-2
+)");
+}
+
+// ---- Lattice, positions, constraints ---------------------------------------
+
+TEST(CellWriter, LatticeBlocks) {
+    const LatticeParamBlock cart_bohr{LatticeCart{{{{10.0, 0.0, 0.0}, {0.0, 10.0, 0.0}, {-5.0, 0.0, 10.0}}}},
+                                      LengthUnit::Bohr};
+    EXPECT_EQ(to_string(cart_bohr), R"(%BLOCK LATTICE_CART
+bohr
+   10.000000000000000000     0.000000000000000000     0.000000000000000000
+    0.000000000000000000    10.000000000000000000     0.000000000000000000
+   -5.000000000000000000     0.000000000000000000    10.000000000000000000
+%ENDBLOCK LATTICE_CART
+
+)");
+    const LatticeParamBlock abc{LatticeABC{{3.0, 4.0, 5.0}, {90.0, 90.0, 120.0}}, LengthUnit::Ang};
+    EXPECT_EQ(to_string(abc), R"(%BLOCK LATTICE_ABC
+    3.000000000000000000     4.000000000000000000     5.000000000000000000
+   90.000000000000000000    90.000000000000000000   120.000000000000000000
+%ENDBLOCK LATTICE_ABC
+
+)");
+    const LatticeParamBlock abc_nm{LatticeABC{{0.3, 0.4, 0.5}, {90.0, 90.0, 90.0}}, LengthUnit::Nanometer};
+    EXPECT_EQ(entries(abc_nm), R"(nm
+    0.299999999999999989     0.400000000000000022     0.500000000000000000
+   90.000000000000000000    90.000000000000000000    90.000000000000000000)");
+}
+
+TEST(CellWriter, PositionLines) {
+    // Nickel's table spin is 2, silicon's 0.
+    const struct {
+        IonicPosition position;
+        bool write_spins;
+        const char* line;
+    } cases[] = {
+        {{ElementSymbol::Ni, {0.25, -0.25, 0.0}, Mixture{1, 0.5}}, true,
+         " Ni  0.2500000000000000 -0.2500000000000000  0.0000000000000000 SPIN=  2.0000000000 MIXTURE:(    1  0.500000)"},
+        {{ElementSymbol::Ni, {0.25, -0.25, 0.0}, std::nullopt}, true,
+         " Ni  0.2500000000000000 -0.2500000000000000  0.0000000000000000 SPIN=  2.0000000000"},
+        {{ElementSymbol::Ni, {0.25, -0.25, 0.0}, Mixture{1, 0.5}}, false,
+         " Ni  0.2500000000000000 -0.2500000000000000  0.0000000000000000 MIXTURE:(    1  0.500000)"},
+        {{ElementSymbol::Si, {0.0, 0.0, 0.0}, std::nullopt}, true,
+         " Si  0.0000000000000000  0.0000000000000000  0.0000000000000000"},
+        // Negative zero and a value rounding to zero keep their sign; a wide value pushes the rest.
+        {{ElementSymbol::O, {-0.0, -1e-20, 1e20}, Mixture{1234567, -1e-7}}, false,
+         "  O -0.0000000000000000 -0.0000000000000000100000000000000000000.0000000000000000 MIXTURE:(1234567 "
+         "-0.000000)"},
+        {{ElementSymbol::H, {NaN, Inf, -Inf}, Mixture{2, NaN}}, true,
+         "  H                 NaN                 inf                -inf MIXTURE:(    2       NaN)"},
+        {{ElementSymbol::Gd, {1.0 / 3.0, 2.0 / 3.0, 0.5}, std::nullopt}, true,
+         " Gd  0.3333333333333333  0.6666666666666666  0.5000000000000000 SPIN=  7.0000000000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(export_line(c.position, c.write_spins), c.line);
+}
+
+TEST(CellWriter, PositionBlocks) {
+    IonicPositionBlock block{{{ElementSymbol::Fe, {0.5, 0.5, 0.5}, std::nullopt},
+                              {ElementSymbol::O, {-1.5, 0.0, 12.0}, Mixture{12, 0.25}}},
+                             PositionsKeywords::POSITIONS_ABS,
+                             true,
+                             LengthUnit::Bohr};
+    EXPECT_EQ(to_string(block), R"(%BLOCK POSITIONS_ABS
+bohr
+ Fe  0.5000000000000000  0.5000000000000000  0.5000000000000000 SPIN=  4.0000000000
+  O -1.5000000000000000  0.0000000000000000 12.0000000000000000 MIXTURE:(   12  0.250000)
+%ENDBLOCK POSITIONS_ABS
+
+)");
+    block.keyword = PositionsKeywords::POSITIONS_FRAC;
+    block.write_spins = false;
+    block.unit = LengthUnit::Ang;
+    EXPECT_EQ(to_string(block), R"(%BLOCK POSITIONS_FRAC
+ Fe  0.5000000000000000  0.5000000000000000  0.5000000000000000
+  O -1.5000000000000000  0.0000000000000000 12.0000000000000000 MIXTURE:(   12  0.250000)
+%ENDBLOCK POSITIONS_FRAC
+
+)");
+    // A unit line alone is still a body.
+    EXPECT_EQ(to_string(IonicPositionBlock{{}, PositionsKeywords::POSITIONS_ABS, false, LengthUnit::Centimeter}),
+              "%BLOCK POSITIONS_ABS\ncm\n%ENDBLOCK POSITIONS_ABS\n\n");
+}
+
+TEST(CellWriter, IonicConstraints) {
+    const IonicConstraintsBlock block{{{1, ElementSymbol::Si, 1, {1.0, 0.0, 0.0}},
+                                       {12, ElementSymbol::O, 10, {0.0, -0.5, 0.25}},
+                                       {1234567, ElementSymbol::Si, 2, {0.0, 0.0, 1.0}}}};
+    EXPECT_EQ(to_string(block), R"(%BLOCK IONIC_CONSTRAINTS
+     1 Si 1   1.0000000000000000  0.0000000000000000  0.0000000000000000
+    12  O 10   0.0000000000000000 -0.5000000000000000  0.2500000000000000
+1234567 Si 2   0.0000000000000000  0.0000000000000000  1.0000000000000000
+%ENDBLOCK IONIC_CONSTRAINTS
+
+)");
+}
+
+// ---- Symmetry operations ---------------------------------------------------
+
+TEST(CellWriter, FramedSymmetryOperation) {
+    const SymmetryOps identity_half{{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}}, {0.5, 0.0, 0.0}};
+    EXPECT_EQ(to_string(identity_half), R"(
+  ┌                                                                            ┐
+  │     1.000000000000000000     0.000000000000000000     0.000000000000000000 │
+  │     0.000000000000000000     1.000000000000000000     0.000000000000000000 │
+  │     0.000000000000000000     0.000000000000000000     1.000000000000000000 │
+  └                                                                            ┘
+
+
+
+  ┌                          ┐
+  │     0.500000000000000000 │
+  │     0.000000000000000000 │
+  │     0.000000000000000000 │
+  └                          ┘
+
+)");
+}
+
+// An entry wider than 24 characters widens every column of its own frame only.
+TEST(CellWriter, SymmetryBlockWithWideEntry) {
+    const SymmetryOpsBlock block{{
+        {{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}}, {0.5, 0.0, 0.0}},
+        {{{{0.0, -1.0, 0.0}, {1e5, 0.0, 0.0}, {0.0, 0.0, 1.0}}}, {0.25, 0.0, -0.5}},
+    }};
+    EXPECT_EQ(to_string(block), R"(%BLOCK SYMMETRY_OPS
+
+  ┌                                                                            ┐
+  │     1.000000000000000000     0.000000000000000000     0.000000000000000000 │
+  │     0.000000000000000000     1.000000000000000000     0.000000000000000000 │
+  │     0.000000000000000000     0.000000000000000000     1.000000000000000000 │
+  └                                                                            ┘
+
+
+
+  ┌                          ┐
+  │     0.500000000000000000 │
+  │     0.000000000000000000 │
+  │     0.000000000000000000 │
+  └                          ┘
+
+
+
+  ┌                                                                               ┐
+  │      0.000000000000000000     -1.000000000000000000      0.000000000000000000 │
+  │ 100000.000000000000000000      0.000000000000000000      0.000000000000000000 │
+  │      0.000000000000000000      0.000000000000000000      1.000000000000000000 │
+  └                                                                               ┘
+
+
+
+  ┌                          ┐
+  │     0.250000000000000000 │
+  │     0.000000000000000000 │
+  │    -0.500000000000000000 │
+  └                          ┘
+
+
+%ENDBLOCK SYMMETRY_OPS
+
+)");
+}
+
+// ---- K-points --------------------------------------------------------------
+
+TEST(CellWriter, KpointFieldLines) {
+    std::string text;
+    append_text(text, KpointSettings{KpointMPSpacing{0.07, InvLengthUnit::Ang, KpointTarget::Scf}});
+    append_text(text, KpointSettings{KpointMPSpacing{0.07, InvLengthUnit::Nanometer, KpointTarget::Scf}});
+    append_text(text, NCKpointSettings{BSKpointPathSpacing{0.07, InvLengthUnit::Ang}});
+    append_text(text, NCKpointSettings{BSKpointPathSpacing{0.07, InvLengthUnit::Bohr}});
+    append_text(text, KpointSettings{KpointMPGrid{{4, 4, 4}, KpointTarget::Scf}});
+    append_text(text, KpointSettings{KpointMPGrid{{4, 4, 4}, KpointTarget::BandStructure}});
+    append_text(text, KpointSettings{KpointMPGrid{{4, 4, 4}, KpointTarget::Phonon}});
+    append_text(text, KpointSettings{KpointMPSpacing{1.0, InvLengthUnit::Ang, KpointTarget::Scf}});
+    // Lines 1 and 8 end with a space.
+    EXPECT_EQ(text, R"(KPOINT_MP_SPACING : 0.07 
+KPOINT_MP_SPACING : 0.07 1/nm
+BS_KPOINT_PATH_SPACING : 0.07
+BS_KPOINT_PATH_SPACING : 0.07 1/
+KPOINT_MP_GRID : 4 4 4
+BS_KPOINT_MP_GRID : 4 4 4
+PHONON_KPOINT_MP_GRID : 4 4 4
+KPOINT_MP_SPACING : 1 
+)");
+}
+
+TEST(CellWriter, MoreKeywordLines) {
+    std::string text;
+    append_text(text, KpointMPSpacing{0.5, InvLengthUnit::Meter, KpointTarget::BandStructure});
+    append_text(text, KpointMPSpacing{NaN, InvLengthUnit::Bohr, KpointTarget::Phonon});
+    append_text(text, KpointMPGrid{{0, 4294967295U, 1}, KpointTarget::Scf});
+    append_text(text, BSKpointPathSpacing{-0.0, InvLengthUnit::Nanometer});
+    append_text(text, FixAllCell{true});
+    append_text(text, FixAllCell{false});
+    append_text(text, FixAllIons{true});
+    append_text(text, FixCom{false});
+    append_text(text, FixCom{true});
+    EXPECT_EQ(text, R"(BS_KPOINT_MP_SPACING : 0.5 1/m
+PHONON_KPOINT_MP_SPACING : NaN 1/
+KPOINT_MP_GRID : 0 4294967295 1
+BS_KPOINT_PATH_SPACING : -0 1/nm
+FIX_ALL_CELL : true
+FIX_ALL_CELL : false
+FIX_ALL_IONS : true
+FIX_COM : false
+FIX_COM : true
+)");
+}
+
+TEST(CellWriter, KpointLists) {
+    const std::vector<WeightedKpoint> points{{{0.25, 0.25, 0.25}, 0.125}, {{-0.5, 0.0, 0.5}, 0.875}};
+    std::string text;
+    append_text(text, KpointSettings{KpointListBlock{points, KpointTarget::Scf}});
+    // The list keeps its own target whichever alternative holds it.
+    append_text(text, NCKpointSettings{KpointListBlock{points, KpointTarget::BandStructure}});
+    append_text(text, NCKpointSettings{KpointListBlock{{}, KpointTarget::Scf}});
+    append_text(text, KpointListBlock{{{{0.0, 0.0, 0.0}, 1.0}}, KpointTarget::Phonon});
+    EXPECT_EQ(text, R"(%BLOCK KPOINT_LIST
+  0.2500000000000000  0.2500000000000000  0.2500000000000000  0.1250000000000000
+ -0.5000000000000000  0.0000000000000000  0.5000000000000000  0.8750000000000000
+%ENDBLOCK KPOINT_LIST
+
+%BLOCK BS_KPOINT_LIST
+  0.2500000000000000  0.2500000000000000  0.2500000000000000  0.1250000000000000
+ -0.5000000000000000  0.0000000000000000  0.5000000000000000  0.8750000000000000
+%ENDBLOCK BS_KPOINT_LIST
+
+%BLOCK KPOINT_LIST
+%ENDBLOCK KPOINT_LIST
+
+%BLOCK PHONON_KPOINT_LIST
+  0.0000000000000000  0.0000000000000000  0.0000000000000000  1.0000000000000000
+%ENDBLOCK PHONON_KPOINT_LIST
+
+)");
+}
+
+TEST(CellWriter, BandStructurePath) {
+    std::string text;
+    append_text(text, NCKpointSettings{BSKpointPath{{{0.5, 0.5, 0.5}, {0.0, 0.0, 0.0}, {0.5, 0.0, 0.5}}}});
+    append_text(text, BSKpointPath{});
+    EXPECT_EQ(text, R"(%BLOCK BS_KPOINT_PATH
+  0.5000000000000000  0.5000000000000000  0.5000000000000000
+  0.0000000000000000  0.0000000000000000  0.0000000000000000
+  0.5000000000000000  0.0000000000000000  0.5000000000000000
+%ENDBLOCK BS_KPOINT_PATH
+
+%BLOCK BS_KPOINT_PATH
+%ENDBLOCK BS_KPOINT_PATH
+
+)");
+}
+
+// ---- Species ---------------------------------------------------------------
+
+TEST(CellWriter, SpeciesBlocksFromTheTable) {
+    const std::vector<ElementSymbol> elements{ElementSymbol::O, ElementSymbol::Si};
+    std::string text;
+    append_text(text, SpeciesPotBlock::from_elements(elements));
+    append_text(text, SpeciesLCAOStatesBlock::from_elememts(elements));
+    append_text(text, SpeciesMassBlock::from_elements(elements));
+    EXPECT_EQ(text, R"(%BLOCK SPECIES_POT
+       O  O_00PBE.usp
+      Si  Si_00PBE.usp
+%ENDBLOCK SPECIES_POT
+
+%BLOCK SPECIES_LCAO_STATES
+       O        2
+      Si        2
+%ENDBLOCK SPECIES_LCAO_STATES
+
+%BLOCK SPECIES_MASS
+       O    15.9989995956
+      Si    28.0849990845
+%ENDBLOCK SPECIES_MASS
+
+)");
+}
+
+TEST(CellWriter, SpeciesRowsOutsideTheirWidths) {
+    std::string text;
+    append_text(text, SpeciesMassBlock{{{ElementSymbol::Lr, 1e9}, {ElementSymbol::H, -0.0}}});
+    append_text(text, SpeciesLCAOStatesBlock{{{ElementSymbol::U, 255}}});
+    append_text(text, SpeciesPotBlock{{{ElementSymbol::Fe, "a file with spaces.usp"}, {ElementSymbol::C, ""}}});
+    append_text(text, SpeciesLCAOStatesBlock{});
+    EXPECT_EQ(text, R"(%BLOCK SPECIES_MASS
+      Lr1000000000.0000000000
+       H    -0.0000000000
+%ENDBLOCK SPECIES_MASS
+
+%BLOCK SPECIES_LCAO_STATES
+       U      255
+%ENDBLOCK SPECIES_LCAO_STATES
+
+%BLOCK SPECIES_POT
+      Fe  a file with spaces.usp
+       C  
+%ENDBLOCK SPECIES_POT
+
+%BLOCK SPECIES_LCAO_STATES
+%ENDBLOCK SPECIES_LCAO_STATES
+
+)");
+}
+
+// ---- External fields -------------------------------------------------------
+
+TEST(CellWriter, ElectricFieldBlocks) {
+    std::string text;
+    append_text(text, ExtEFieldBlock{});
+    append_text(text, ExtEFieldBlock{{0.001, -0.0, 1e7}, EFieldUnit{ChargeUnits::ElementaryCharge,
+                                                                     ForceUnits::HartreePerBohr}});
+    append_text(text, ExtEFieldBlock{{1.0, 2.0, 3.0}, EFieldUnit{ChargeUnits::Coulomb, ForceUnits::EvPerAng}});
+    append_text(text, ExtEFieldBlock{{0.0, 0.0, 0.0}, EFieldUnit{ChargeUnits::Coulomb, ForceUnits::Newton}});
+    EXPECT_EQ(text, R"(%BLOCK EXTERNAL_EFIELD
+    0.0000000000    0.0000000000    0.0000000000
+%ENDBLOCK EXTERNAL_EFIELD
+
+%BLOCK EXTERNAL_EFIELD
+hartree/bohr/e
+    0.0010000000   -0.000000000010000000.0000000000
+%ENDBLOCK EXTERNAL_EFIELD
+
+%BLOCK EXTERNAL_EFIELD
+ev/ang/c
+    1.0000000000    2.0000000000    3.0000000000
+%ENDBLOCK EXTERNAL_EFIELD
+
+%BLOCK EXTERNAL_EFIELD
+n/c
+    0.0000000000    0.0000000000    0.0000000000
+%ENDBLOCK EXTERNAL_EFIELD
+
+)");
+}
+
+TEST(CellWriter, PressureBlocks) {
+    EXPECT_EQ(entries(ExtPressureBlock{}), R"(    0.0000000000    0.0000000000    0.0000000000
+                    0.0000000000    0.0000000000
+                                    0.0000000000)");
+    std::string text;
+    append_text(text, ExtPressureBlock{{1.0, 2.0, 3.0, 4.0, 5.0, 6.0}, PressureUnits::Atm});
+    append_text(text, ExtPressureBlock{{-0.5, 0.0, 0.0, 12345678.0, 0.0, 0.25}, PressureUnits::HartreePerBohr3});
+    EXPECT_EQ(text, R"(%BLOCK EXTERNAL_PRESSURE
+atm
+    1.0000000000    2.0000000000    3.0000000000
+                    4.0000000000    5.0000000000
+                                    6.0000000000
+%ENDBLOCK EXTERNAL_PRESSURE
+
+%BLOCK EXTERNAL_PRESSURE
+hartree/bohr**3
+   -0.5000000000    0.0000000000    0.0000000000
+                12345678.0000000000    0.0000000000
+                                    0.2500000000
+%ENDBLOCK EXTERNAL_PRESSURE
+
+)");
+}
+
+TEST(CellWriter, EveryPressureUnitText) {
+    std::string text;
+    for (PressureUnits unit : {PressureUnits::HartreePerBohr3, PressureUnits::EvPerAng3, PressureUnits::Pa,
+                               PressureUnits::Mpa, PressureUnits::Gpa, PressureUnits::Atm, PressureUnits::Bar,
+                               PressureUnits::Mbar}) {
+        const std::string body = entries(ExtPressureBlock{{}, unit});
+        text += body.substr(0, body.find('\n'));
+        text += '\n';
+    }
+    // Gpa writes no unit line: its first line is the first tensor row.
+    EXPECT_EQ(text, R"(hartree/bohr**3
+ev/ang**3
+pa
+mpa
+    0.0000000000    0.0000000000    0.0000000000
+atm
+bar
+mbar
+)");
+}
+
+}  // namespace
