@@ -1,7 +1,5 @@
 #include "cell/model.hpp"
 
-#include <algorithm>
-
 namespace cell {
 
 std::string_view to_string(LengthUnit unit) {
@@ -102,7 +100,10 @@ SpeciesLCAOStatesBlock SpeciesLCAOStatesBlock::from_elememts(const std::vector<E
 std::vector<ElementSymbol> CellDocument::get_elements() const {
     // Presence per atomic number: linear in the number of ions, already sorted.
     std::array<bool, periodic_table::ELEMENT_COUNT + 1> seen{};
-    for (const IonicPosition& p : ionic_positions.positions) seen[periodic_table::atomic_number(p.element)] = true;
+    for (const IonicPosition& p : ionic_positions.positions) {
+        const std::size_t z = periodic_table::atomic_number(p.element);
+        if (z < seen.size()) seen[z] = true;
+    }
     std::vector<ElementSymbol> elements;
     for (std::size_t z = 1; z < seen.size(); ++z) {
         if (seen[z]) elements.push_back(static_cast<ElementSymbol>(z));
