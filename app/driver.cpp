@@ -6,7 +6,7 @@
 
 #include "app/exit_report.hpp"
 #include "cell/writer.hpp"
-#include "param/param.hpp"
+#include "param/writer.hpp"
 #include "seeding/configurator.hpp"
 #include "seeding/file_system.hpp"
 #include "seeding/root_folder.hpp"

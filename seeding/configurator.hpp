@@ -9,7 +9,8 @@
 #include <map>
 
 #include "cell/model.hpp"
-#include "param/param.hpp"
+#include "param/model.hpp"
+#include "param/templates.hpp"
 #include "seeding/errors.hpp"
 #include "seeding/seed.hpp"
 

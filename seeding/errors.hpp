@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "cell/reader/parse_error.hpp"
-#include "param/builder_error.hpp"
+#include "param/builder.hpp"
 #include "support/error.hpp"
 #include "support/io_error.hpp"
 
