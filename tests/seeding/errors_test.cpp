@@ -81,6 +81,8 @@ TEST(SeedingErrors, MessagesAndCauseChains) {
          "Error getting cutoff energy: Error in comparing the largest cutoff energy",
          {"Error in comparing the largest cutoff energy"},
          "CutoffEnergy(NoElements)"},
+        {SeedingErrors::ParamBuildingError{param::CastepParamBuilderError::validation_error("bad basis")},
+         "Error in building castep param", {"bad basis"}, R"(ParamBuildingError(ValidationError("bad basis")))"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.error.message(), row.message);
