@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -54,8 +53,6 @@ std::expected<IonicPositionBlock, CellParseError> parse_ionic_positions(Cursor& 
 
     IonicPositionBlock block;
     block.keyword = keyword;
-    // One position per line at most: grow the list once.
-    block.positions.reserve(static_cast<std::size_t>(std::count(data->begin(), data->end(), '\n')) + 1);
     bool first = true;
     const bool all_read = for_each_nonempty_line(*data, [&](std::string_view line) {
         if (first) {
