@@ -1,0 +1,322 @@
+// The real binary on a prepared folder: the exact files it writes, the links
+// it makes, the order it works in, and a second run over its own output.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/run_tool.hpp"
+
+namespace {
+
+using test_support::read_file;
+using test_support::run_tool;
+using test_support::TempDir;
+
+const std::string NACL_INPUT =
+    "! rock salt\n"
+    "%BLOCK LATTICE_CART\n5.64 0 0\n0 5.64 0\n0 0 5.64\n%ENDBLOCK LATTICE_CART\n"
+    "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n"
+    "KPOINT_MP_GRID : 4 4 4\n"
+    "%BLOCK SPECIES_POT\nNa Na_00PBE.usp\nCl Cl_00PBE.usp\n%ENDBLOCK SPECIES_POT\n";
+
+// FINE hints 340 and 400 give max(380, 440) = 440.
+void add_potentials(const TempDir& dir) {
+    dir.write("Na_00PBE.usp", "  200 COARSE\n  300 MEDIUM\n  340 FINE\n");
+    dir.write("Cl_00PBE.usp", "  250 COARSE\n  350 MEDIUM\n  400 FINE\n");
+}
+
+std::vector<std::string> listing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string GEOM_CELL = R"(%BLOCK LATTICE_CART
+    5.639999999999999680     0.000000000000000000     0.000000000000000000
+    0.000000000000000000     5.639999999999999680     0.000000000000000000
+    0.000000000000000000     0.000000000000000000     5.639999999999999680
+%ENDBLOCK LATTICE_CART
+
+%BLOCK POSITIONS_FRAC
+ Na  0.0000000000000000  0.0000000000000000  0.0000000000000000
+ Cl  0.5000000000000000  0.5000000000000000  0.5000000000000000
+%ENDBLOCK POSITIONS_FRAC
+
+KPOINT_MP_SPACING : 0.07 
+
+FIX_ALL_CELL : true
+
+FIX_COM : false
+
+%BLOCK IONIC_CONSTRAINTS
+%ENDBLOCK IONIC_CONSTRAINTS
+
+
+%BLOCK EXTERNAL_EFIELD
+    0.0000000000    0.0000000000    0.0000000000
+%ENDBLOCK EXTERNAL_EFIELD
+
+
+%BLOCK EXTERNAL_PRESSURE
+    0.0000000000    0.0000000000    0.0000000000
+                    0.0000000000    0.0000000000
+                                    0.0000000000
+%ENDBLOCK EXTERNAL_PRESSURE
+
+
+%BLOCK SPECIES_MASS
+      Na    22.9899997711
+      Cl    35.4529991150
+%ENDBLOCK SPECIES_MASS
+
+
+%BLOCK SPECIES_POT
+      Na  Na_00PBE.usp
+      Cl  Cl_00PBE.usp
+%ENDBLOCK SPECIES_POT
+
+
+%BLOCK SPECIES_LCAO_STATES
+      Na        4
+      Cl        2
+%ENDBLOCK SPECIES_LCAO_STATES
+
+)";
+
+const std::string DOS_CELL = R"(%BLOCK LATTICE_CART
+    5.639999999999999680     0.000000000000000000     0.000000000000000000
+    0.000000000000000000     5.639999999999999680     0.000000000000000000
+    0.000000000000000000     0.000000000000000000     5.639999999999999680
+%ENDBLOCK LATTICE_CART
+
+%BLOCK POSITIONS_FRAC
+ Na  0.0000000000000000  0.0000000000000000  0.0000000000000000
+ Cl  0.5000000000000000  0.5000000000000000  0.5000000000000000
+%ENDBLOCK POSITIONS_FRAC
+
+KPOINT_MP_SPACING : 0.07 
+
+BS_KPOINT_PATH_SPACING : 0.07
+
+FIX_ALL_CELL : true
+
+FIX_COM : false
+
+%BLOCK IONIC_CONSTRAINTS
+%ENDBLOCK IONIC_CONSTRAINTS
+
+
+%BLOCK EXTERNAL_EFIELD
+    0.0000000000    0.0000000000    0.0000000000
+%ENDBLOCK EXTERNAL_EFIELD
+
+
+%BLOCK EXTERNAL_PRESSURE
+    0.0000000000    0.0000000000    0.0000000000
+                    0.0000000000    0.0000000000
+                                    0.0000000000
+%ENDBLOCK EXTERNAL_PRESSURE
+
+
+%BLOCK SPECIES_MASS
+      Na    22.9899997711
+      Cl    35.4529991150
+%ENDBLOCK SPECIES_MASS
+
+
+%BLOCK SPECIES_POT
+      Na  Na_00PBE.usp
+      Cl  Cl_00PBE.usp
+%ENDBLOCK SPECIES_POT
+
+
+%BLOCK SPECIES_LCAO_STATES
+      Na        4
+      Cl        2
+%ENDBLOCK SPECIES_LCAO_STATES
+
+)";
+
+const std::string GEOM_PARAM = R"(TASK : GeometryOptimization
+COMMENT : CASTEP calculation from Orvane
+OPT_STRATEGY : Speed
+PAGE_WVFNS : 0
+CALCULATE_STRESS : false
+CALCULATE_DENSDIFF : false
+CALCULATE_ELF : false
+CALCULATE_HIRSHFELD : true
+WRITE_ORBITALS : true
+WRITE_FORMATTED_DENSITY : true
+WRITE_FORMATTED_POTENTIAL : true
+CUT_OFF_ENERGY :  440.000000000000000
+FINE_GRID_SCALE :    1.500000000000000
+FINITE_BASIS_CORR : 0
+GRID_SCALE :    1.500000000000000
+PERC_EXTRA_BANDS : 72
+SPIN : 0
+ELEC_ENERGY_TOL : 1.000000000000000e-5 
+FIX_OCCUPANCY : false
+MAX_SCF_CYCLES : 6000
+METALS_METHOD : DM
+NUM_DUMP_CYCLES : 0
+SMEARING_WIDTH :    0.100000000000000 
+SPIN_FIX : 6
+MIXING_SCHEME : Pulay
+MIX_CHARGE_AMP :    0.500000000000000
+MIX_SPIN_AMP :    2.000000000000000
+MIX_CHARGE_GMAX :    1.500000000000000 
+MIX_SPIN_GMAX :    1.500000000000000 
+MIX_HISTORY_LENGTH : 20
+PDOS_CALCULATE_WEIGHTS : true
+POPN_BOND_CUTOFF :    3.000000000000000 
+POPN_CALCULATE : true
+GEOM_DISP_TOL :    0.005000000000000 
+GEOM_ENERGY_TOL :    0.000050000000000 
+GEOM_FORCE_TOL :    0.100000000000000 
+GEOM_MAX_ITER : 6000
+GEOM_METHOD : BFGS
+GEOM_STRESS_TOL :    0.200000000000000 
+XC_FUNCTIONAL : PBE
+SPIN_POLARISED : True)";
+
+const std::string DOS_PARAM = R"(TASK : BandStructure
+COMMENT : CASTEP calculation from Orvane
+CONTINUATION : Default
+OPT_STRATEGY : Speed
+PAGE_WVFNS : 0
+CALCULATE_STRESS : false
+CALCULATE_DENSDIFF : false
+CALCULATE_ELF : false
+CALCULATE_HIRSHFELD : true
+WRITE_ORBITALS : true
+WRITE_FORMATTED_DENSITY : true
+WRITE_FORMATTED_POTENTIAL : true
+BS_EIGENVALUE_TOL : 1.000000000000000e-5 
+BS_PERC_EXTRA_BANDS : 72
+BS_XC_FUNCTIONAL : PBE
+BS_WRITE_EIGENVALUES : true
+CUT_OFF_ENERGY :  440.000000000000000
+FINE_GRID_SCALE :    1.500000000000000
+FINITE_BASIS_CORR : 0
+GRID_SCALE :    1.500000000000000
+PERC_EXTRA_BANDS : 72
+SPIN : 0
+ELEC_ENERGY_TOL : 1.000000000000000e-5 
+FIX_OCCUPANCY : false
+MAX_SCF_CYCLES : 6000
+METALS_METHOD : DM
+NUM_DUMP_CYCLES : 0
+SMEARING_WIDTH :    0.100000000000000 
+SPIN_FIX : 6
+MIXING_SCHEME : Pulay
+MIX_CHARGE_AMP :    0.500000000000000
+MIX_SPIN_AMP :    2.000000000000000
+MIX_CHARGE_GMAX :    1.500000000000000 
+MIX_SPIN_GMAX :    1.500000000000000 
+MIX_HISTORY_LENGTH : 20
+PDOS_CALCULATE_WEIGHTS : true
+POPN_BOND_CUTOFF :    3.000000000000000 
+POPN_CALCULATE : true
+XC_FUNCTIONAL : PBE
+SPIN_POLARISED : True)";
+
+TEST(RunSuccess, WritesTheFourFilesAndTheLinks) {
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("NaCl.cell", NACL_INPUT);
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
+    EXPECT_EQ(result.err, "");
+
+    const auto seed = dir / "NaCl";
+    EXPECT_EQ(listing(seed), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "NaCl.param", "NaCl_DOS.cell",
+                                                       "NaCl_DOS.param", "Na_00PBE.usp"}));
+    EXPECT_EQ(read_file(seed / "NaCl.cell"), GEOM_CELL);
+    EXPECT_EQ(read_file(seed / "NaCl_DOS.cell"), DOS_CELL);
+    EXPECT_EQ(read_file(seed / "NaCl.param"), GEOM_PARAM);
+    EXPECT_EQ(read_file(seed / "NaCl_DOS.param"), DOS_PARAM);
+    for (const char* pot : {"Na_00PBE.usp", "Cl_00PBE.usp"}) {
+        ASSERT_TRUE(std::filesystem::is_symlink(seed / pot)) << pot;
+        EXPECT_EQ(std::filesystem::read_symlink(seed / pot), dir / pot);
+    }
+}
+
+TEST(RunSuccess, SecondRunRewritesFilesAndKeepsLinks) {
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("NaCl.cell", NACL_INPUT);
+    ASSERT_EQ(run_tool(dir.path()).status, 0);
+
+    const auto seed = dir / "NaCl";
+    dir.write("NaCl/NaCl.param", "stale content that is longer than nothing at all\n");
+    std::filesystem::remove(seed / "NaCl_DOS.cell");
+    // Something the user put where a link would go is left alone.
+    std::filesystem::remove(seed / "Cl_00PBE.usp");
+    dir.write("NaCl/Cl_00PBE.usp", "my own copy");
+    struct stat before {};
+    ASSERT_EQ(::lstat((seed / "Na_00PBE.usp").c_str(), &before), 0);
+
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
+    EXPECT_EQ(read_file(seed / "NaCl.param"), GEOM_PARAM);
+    EXPECT_EQ(read_file(seed / "NaCl_DOS.cell"), DOS_CELL);
+    EXPECT_EQ(read_file(seed / "Cl_00PBE.usp"), "my own copy");
+    struct stat after {};
+    ASSERT_EQ(::lstat((seed / "Na_00PBE.usp").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST(RunSuccess, DanglingLinkInTheSeedFolderIsKept) {
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("NaCl.cell", NACL_INPUT);
+    std::filesystem::create_directory(dir / "NaCl");
+    std::filesystem::create_symlink(dir / "gone.usp", dir / "NaCl" / "Na_00PBE.usp");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "NaCl" / "Na_00PBE.usp"), dir / "gone.usp");
+}
+
+TEST(RunSuccess, HiddenNamesMatchAndSeedsGoInByteOrder) {
+    // .h comes first, then a (which fails: a regular file is in the way), so
+    // b is never reached.
+    TempDir dir;
+    add_potentials(dir);
+    for (const char* name : {"b.cell", "a.cell", ".h.cell"}) dir.write(name, NACL_INPUT);
+    dir.write("a", "in the way");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error: Error during writing: Not a directory (os error 20)\n");
+    EXPECT_EQ(listing(dir / ".h"), (std::vector<std::string>{".h.cell", ".h.param", ".h_DOS.cell", ".h_DOS.param",
+                                                             "Cl_00PBE.usp", "Na_00PBE.usp"}));
+    EXPECT_EQ(read_file(dir / ".h" / ".h.param"), GEOM_PARAM);
+    EXPECT_FALSE(std::filesystem::exists(dir / "b"));
+}
+
+TEST(RunSuccess, LanthanideSwitchesBothParamFilesToEnsembleDft) {
+    TempDir dir;
+    dir.write("CeO2.cell",
+              "%BLOCK LATTICE_ABC\n5.411 5.411 5.411\n90 90 90\n%ENDBLOCK LATTICE_ABC\n"
+              "%BLOCK POSITIONS_FRAC\nCe 0 0 0\nO 0.25 0.25 0.25\nO 0.75 0.75 0.75\n%ENDBLOCK POSITIONS_FRAC\n");
+    dir.write("Ce_00PBE.usp", " 440 FINE\n");
+    dir.write("O_00PBE.usp", " 470 FINE\n");
+    ASSERT_EQ(run_tool(dir.path()).status, 0);
+    for (const char* name : {"CeO2.param", "CeO2_DOS.param"}) {
+        const std::string text = read_file(dir / "CeO2" / name);
+        EXPECT_NE(text.find("\nCUT_OFF_ENERGY :  520.000000000000000\n"), std::string::npos) << name;
+        EXPECT_NE(text.find("\nSPIN : 1\n"), std::string::npos) << name;
+        EXPECT_NE(text.find("\nMETALS_METHOD : EDFT\nNUM_DUMP_CYCLES : 0\nNUM_OCC_CYCLES : 6\n"), std::string::npos)
+            << name;
+    }
+}
+
+}  // namespace
