@@ -37,9 +37,22 @@ std::uint8_t table_spin(ElementSymbol element) {
 
 void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
+// A real in R(w.p) in a column that follows other text directly. A value that
+// fills or overflows its field would touch the text before it ("Ge-439.45...",
+// or two coordinates run into one number), which no reader can split again;
+// such a value is preceded by one blank. Values that fit are unchanged.
+void append_column(std::string& out, double value, int precision, std::size_t width) {
+    const std::size_t start = out.size();
+    append_fixed(out, value, precision, width);
+    if (out.size() - start >= width && start > 0 && out[start - 1] != ' ' && out[start - 1] != '\n' &&
+        out[start] != ' ') {
+        out.insert(start, 1, ' ');
+    }
+}
+
 // Three reals in R(w.p), run together.
 void append_vec3(std::string& out, const Vec3& values, int precision, std::size_t width) {
-    for (double v : values) append_fixed(out, v, precision, width);
+    for (double v : values) append_column(out, v, precision, width);
 }
 
 // Lattice rows: three R(24.18) values separated by single spaces.
@@ -140,7 +153,7 @@ void append_export_line(std::string& out, const IonicPosition& position, bool wr
     if (position.mixture) {
         out += " MIXTURE:(";
         append_unsigned(out, position.mixture->index, 5);
-        append_fixed(out, position.mixture->weight, 6, 10);
+        append_column(out, position.mixture->weight, 6, 10);
         out += ')';
     }
 }
@@ -221,7 +234,7 @@ void append_entries(std::string& out, const KpointListBlock& block) {
     for (const WeightedKpoint& kpoint : block.kpoints) {
         next_line(out, start);
         append_vec3(out, kpoint.coordinates, 16, 20);
-        append_fixed(out, kpoint.weight, 16, 20);
+        append_column(out, kpoint.weight, 16, 20);
     }
 }
 
@@ -314,16 +327,16 @@ void append_entries(std::string& out, const ExtPressureBlock& block) {
         out += to_string(block.unit);
         out += '\n';
     }
-    append_fixed(out, t[0], 10, 16);
-    append_fixed(out, t[1], 10, 16);
-    append_fixed(out, t[2], 10, 16);
+    append_column(out, t[0], 10, 16);
+    append_column(out, t[1], 10, 16);
+    append_column(out, t[2], 10, 16);
     out += '\n';
     out.append(16, ' ');
-    append_fixed(out, t[3], 10, 16);
-    append_fixed(out, t[4], 10, 16);
+    append_column(out, t[3], 10, 16);
+    append_column(out, t[4], 10, 16);
     out += '\n';
     out.append(32, ' ');
-    append_fixed(out, t[5], 10, 16);
+    append_column(out, t[5], 10, 16);
 }
 
 // ---- Species ---------------------------------------------------------------
@@ -337,7 +350,7 @@ void append_entries(std::string& out, const SpeciesMassBlock& block) {
     for (const SpeciesMass& row : block.masses) {
         next_line(out, start);
         append_symbol(out, row.element, 8);
-        append_fixed(out, row.mass, 10, 17);
+        append_column(out, row.mass, 10, 17);
     }
 }
 

@@ -188,10 +188,13 @@ TEST(CellWriter, PositionLines) {
          " Ni  0.2500000000000000 -0.2500000000000000  0.0000000000000000 MIXTURE:(    1  0.500000)"},
         {{ElementSymbol::Si, {0.0, 0.0, 0.0}, std::nullopt}, true,
          " Si  0.0000000000000000  0.0000000000000000  0.0000000000000000"},
-        // Negative zero and a value rounding to zero keep their sign; a wide value pushes the rest.
+        // Negative zero and a value rounding to zero keep their sign; a wide value pushes the rest
+        // and keeps one blank before it, so that it does not merge with the number in front.
         {{ElementSymbol::O, {-0.0, -1e-20, 1e20}, Mixture{1234567, -1e-7}}, false,
-         "  O -0.0000000000000000 -0.0000000000000000100000000000000000000.0000000000000000 MIXTURE:(1234567 "
+         "  O -0.0000000000000000 -0.0000000000000000 100000000000000000000.0000000000000000 MIXTURE:(1234567 "
          "-0.000000)"},
+        {{ElementSymbol::Ge, {-439.45, 1000.5, -99.25}, Mixture{1, 1234.5}}, false,
+         " Ge -439.4499999999999886 1000.5000000000000000 -99.2500000000000000 MIXTURE:(    1 1234.500000)"},
         {{ElementSymbol::H, {NaN, Inf, -Inf}, Mixture{2, NaN}}, true,
          "  H                 NaN                 inf                -inf MIXTURE:(    2       NaN)"},
         {{ElementSymbol::Gd, {1.0 / 3.0, 2.0 / 3.0, 0.5}, std::nullopt}, true,
@@ -430,7 +433,7 @@ TEST(CellWriter, SpeciesRowsOutsideTheirWidths) {
     append_text(text, SpeciesPotBlock{{{ElementSymbol::Fe, "a file with spaces.usp"}, {ElementSymbol::C, ""}}});
     append_text(text, SpeciesLCAOStatesBlock{});
     EXPECT_EQ(text, R"(%BLOCK SPECIES_MASS
-      Lr1000000000.0000000000
+      Lr 1000000000.0000000000
        H    -0.0000000000
 %ENDBLOCK SPECIES_MASS
 
@@ -464,7 +467,7 @@ TEST(CellWriter, ElectricFieldBlocks) {
 
 %BLOCK EXTERNAL_EFIELD
 hartree/bohr/e
-    0.0010000000   -0.000000000010000000.0000000000
+    0.0010000000   -0.0000000000 10000000.0000000000
 %ENDBLOCK EXTERNAL_EFIELD
 
 %BLOCK EXTERNAL_EFIELD
