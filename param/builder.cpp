@@ -1,40 +1,10 @@
 #include "param/builder.hpp"
 
+#include "support/text.hpp"
+
 namespace param {
 
 namespace detail {
-
-namespace {
-
-// The text in double quotes, with quotes, backslashes and control characters escaped.
-void append_quoted(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default: {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte < 0x20 || byte == 0x7f) {
-                    out += "\\u{";
-                    if (byte >= 0x10) out += hex[byte >> 4];
-                    out += hex[byte & 0xf];
-                    out += '}';
-                } else {
-                    out += c;
-                }
-            }
-        }
-    }
-    out += '"';
-}
-
-}  // namespace
 
 std::string BuilderErrorBase::message() const {
     switch (kind_) {
@@ -46,7 +16,7 @@ std::string BuilderErrorBase::message() const {
 
 std::string BuilderErrorBase::debug() const {
     std::string out = kind_ == Kind::UninitializedField ? "UninitializedField(" : "ValidationError(";
-    append_quoted(out, text_);
+    support::append_quoted(out, text_);
     out += ')';
     return out;
 }

@@ -1,5 +1,7 @@
 #include "periodic_table/element.hpp"
 
+#include "support/text.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -114,35 +116,12 @@ const std::array<Element, ELEMENT_COUNT> ELEMENT_TABLE = {{
 namespace {
 
 constexpr std::array<std::string_view, ELEMENT_COUNT> SYMBOL_TEXTS = {{
-    "H", "He", "Li", "Be", "B", "C", "N", "O", "F", "Ne", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "Ar", "K", "Ca", "Sc", "Ti", "V", "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y", "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I", "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W", "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U", "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr"}};
-
-// Writes `text` between double quotes, escaping quotes, backslashes and
-// control characters with a backslash.
-void append_quoted(std::string& out, std::string_view text) {
-    out += '"';
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (u < 0x20U || u == 0x7FU) {
-                    static constexpr char HEX[] = "0123456789abcdef";
-                    out += "\\u{";
-                    if (u >= 0x10U) out += HEX[u >> 4U];
-                    out += HEX[u & 0xFU];
-                    out += '}';
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
+    "H", "He", "Li", "Be", "B", "C", "N", "O", "F", "Ne", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "Ar", "K",
+    "Ca", "Sc", "Ti", "V", "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb",
+    "Sr", "Y", "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I", "Xe", "Cs",
+    "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf",
+    "Ta", "W", "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
+    "Pa", "U", "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr"}};
 
 }  // namespace
 
@@ -179,7 +158,7 @@ std::expected<ElementSymbol, SymbolError> from_str(std::string_view text) {
         }
     }
     std::string message = "invalid value: string ";
-    append_quoted(message, text);
+    support::append_quoted(message, text);
     message += ", expected Expect valid str of `ElementSymbol` or atomic number";
     return std::unexpected(SymbolError(SymbolError::Message{std::move(message)}));
 }
@@ -199,7 +178,7 @@ std::string SymbolError::debug() const {
     struct Visitor {
         std::string operator()(const Message& m) const {
             std::string out = "Message(";
-            append_quoted(out, m.text);
+            support::append_quoted(out, m.text);
             out += ')';
             return out;
         }

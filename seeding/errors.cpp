@@ -1,6 +1,7 @@
 #include "seeding/errors.hpp"
 
 #include "support/number_text.hpp"
+#include "support/text.hpp"
 
 namespace seeding {
 
@@ -13,12 +14,8 @@ template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
 
 std::string debug_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '"';
+    std::string out;
+    support::append_quoted(out, text);
     return out;
 }
 }  // namespace

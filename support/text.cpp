@@ -144,6 +144,33 @@ std::vector<std::string_view> split_whitespace(std::string_view text) {
     return words;
 }
 
+void append_quoted(std::string& out, std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default: {
+                const auto u = static_cast<unsigned char>(c);
+                if (u < 0x20U || u == 0x7FU) {
+                    out += "\\u{";
+                    if (u >= 0x10U) out += HEX[u >> 4U];
+                    out += HEX[u & 0xFU];
+                    out += '}';
+                } else {
+                    out += c;
+                }
+            }
+        }
+    }
+    out += '"';
+}
+
 bool starts_with_ascii_ci(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {

@@ -8,6 +8,7 @@
 // stay in bounds but may treat stray bytes as ordinary characters.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,11 @@ private:
 };
 
 [[nodiscard]] std::vector<std::string_view> split_whitespace(std::string_view text);
+
+// Appends `text` between double quotes, escaping quotes, backslashes and
+// control characters with a backslash (\n, \t, \u{1b}, ...), as error
+// messages and debug forms show a piece of input.
+void append_quoted(std::string& out, std::string_view text);
 
 // ASCII-only case-insensitive comparison of `text`'s beginning with `prefix`
 // (which is given in any case).
