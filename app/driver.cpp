@@ -1,5 +1,6 @@
 #include "app/driver.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -96,7 +97,10 @@ int run() {
     auto working_dir = seeding::fs::current_dir();
     if (!working_dir) return fail(working_dir.error());
     if (auto done = prepare_all(*working_dir); !done) return fail(done.error());
-    std::fputs("Successfully created seed files for castep\n", stdout);
+    // A success line that cannot be written is not reported as success.
+    if (std::fputs("Successfully created seed files for castep\n", stdout) < 0 || std::fflush(stdout) != 0) {
+        return fail(support::IoError::from_errno(errno));
+    }
     return 0;
 }
 

@@ -19,13 +19,14 @@ struct RunResult {
     std::string err;
 };
 
-inline RunResult run_tool(const std::filesystem::path& working_dir) {
+// `stdout_path` replaces the captured standard output (e.g. /dev/full).
+inline RunResult run_tool(const std::filesystem::path& working_dir, const std::filesystem::path& stdout_path = {}) {
     TempDir capture;
-    const auto out_path = capture / "stdout";
+    const auto out_path = stdout_path.empty() ? capture / "stdout" : stdout_path;
     const auto err_path = capture / "stderr";
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | (stdout_path.empty() ? O_TRUNC : 0), 0600);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(working_dir.c_str()) != 0) {
             ::_exit(127);
@@ -36,7 +37,7 @@ inline RunResult run_tool(const std::filesystem::path& working_dir) {
     RunResult result;
     int wstatus = 0;
     if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    result.out = read_file(out_path);
+    if (stdout_path.empty()) result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
 }

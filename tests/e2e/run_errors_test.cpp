@@ -156,4 +156,13 @@ TEST(RunFailures, BinaryPseudopotentialFile) {
               "    1: stream did not contain valid UTF-8\n");
 }
 
+TEST(RunFailures, SuccessLineThatCannotBeWritten) {
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("NaCl.cell", NACL);
+    const auto result = run_tool(dir.path(), "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error: No space left on device (os error 28)\n");
+}
+
 }  // namespace
