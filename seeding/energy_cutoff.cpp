@@ -1,12 +1,12 @@
 #include "seeding/energy_cutoff.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <string>
 
+#include "seeding/file_system.hpp"
 #include "support/text.hpp"
 
 namespace seeding {
@@ -108,8 +108,9 @@ private:
 }  // namespace
 
 std::expected<double, EnergyCutoffError> get_cutoff_energy_from_pot(EnergyCutoff level, std::filesystem::path path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(EnergyCutoffError::OpenPotentialFile{support::IoError::from_errno(errno)});
+    auto opened = fs::open_for_reading(path);
+    if (!opened) return std::unexpected(EnergyCutoffError::OpenPotentialFile{std::move(opened.error())});
+    const int fd = *opened;
 
     const std::string_view word = hint_word(level);
     std::expected<double, EnergyCutoffError> result = std::unexpected(EnergyCutoffError::HintNotFound{});

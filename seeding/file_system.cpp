@@ -46,9 +46,28 @@ std::expected<void, IoError> write_all(int fd, std::string_view content) {
 
 }  // namespace
 
+std::expected<int, IoError> open_for_reading(const Path& path) {
+    // Non-blocking, so that opening a FIFO cannot wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::unexpected(last_error());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const IoError error = last_error();
+        ::close(fd);
+        return std::unexpected(error);
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(IoError::not_regular_file());
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 std::expected<std::string, IoError> read_to_string(const Path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return std::unexpected(last_error());
+    auto opened = open_for_reading(path);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    Fd fd(*opened);
     std::string text;
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -96,11 +115,12 @@ std::expected<void, IoError> symlink(const Path& target, const Path& link) {
 }
 
 std::expected<void, IoError> copy_file(const Path& from, const Path& to) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return std::unexpected(last_error());
+    auto opened = open_for_reading(from);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    Fd in(*opened);
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return std::unexpected(last_error());
-    if (!S_ISREG(st.st_mode)) return std::unexpected(IoError::custom("the source path is not an existing regular file"));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(IoError::not_regular_file());
     // Copying a file onto itself would truncate it before reading it.
     struct stat dst {};
     if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return {};

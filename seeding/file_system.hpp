@@ -16,6 +16,12 @@ namespace seeding::fs {
 using Path = std::filesystem::path;
 using support::IoError;
 
+// Opens a file for reading and returns its descriptor, which the caller
+// closes. Only regular files (and folders, whose reading then fails with the
+// system's error) are accepted: a FIFO would block the run forever and a
+// device such as /dev/zero never ends, so both are refused without reading.
+[[nodiscard]] std::expected<int, IoError> open_for_reading(const Path& path);
+
 // The whole file as UTF-8 text; bytes that are not UTF-8 give
 // "stream did not contain valid UTF-8".
 [[nodiscard]] std::expected<std::string, IoError> read_to_string(const Path& path);

@@ -17,6 +17,8 @@ public:
     static IoError custom(std::string text);
     static IoError invalid_utf8() { return custom("stream did not contain valid UTF-8"); }
     static IoError write_zero() { return custom("failed to write whole buffer"); }
+    // A FIFO, socket or device where a file to read is expected.
+    static IoError not_regular_file() { return custom("not a regular file"); }
 
     [[nodiscard]] std::string message() const override;
     [[nodiscard]] std::string debug() const override;

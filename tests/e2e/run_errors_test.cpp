@@ -2,6 +2,8 @@
 // reports, and what is (not) left on disk.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -154,6 +156,32 @@ TEST(RunFailures, BinaryPseudopotentialFile) {
               "Caused by:\n"
               "    0: read potential file failed. stream did not contain valid UTF-8\n"
               "    1: stream did not contain valid UTF-8\n");
+}
+
+TEST(RunFailures, SpecialFilesAreRefusedWithoutReading) {
+    // A FIFO would block the run forever, a device such as /dev/zero never
+    // ends: both are refused, whether named directly or through a link.
+    {
+        TempDir dir;
+        ASSERT_EQ(::mkfifo((dir / "pipe.cell").c_str(), 0600), 0);
+        const auto result = run_tool(dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "Error: Error during reading given cell file path: not a regular file\n\nCaused by:\n"
+                  "    not a regular file\n");
+    }
+    {
+        TempDir dir;
+        dir.write("NaCl.cell", NACL);
+        dir.write("Cl_00PBE.usp", "400 FINE\n");
+        std::filesystem::create_symlink("/dev/zero", dir / "Na_00PBE.usp");
+        const auto result = run_tool(dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "Error: Error getting cutoff energy: open potential file failed. not a regular file\n\nCaused by:\n"
+                  "    0: open potential file failed. not a regular file\n"
+                  "    1: not a regular file\n");
+    }
 }
 
 TEST(RunFailures, SuccessLineThatCannotBeWritten) {
