@@ -49,13 +49,20 @@ std::expected<void, SeedingErrors> link_potentials(const seeding::Seed& seed,
 
 std::expected<void, SeedingErrors> prepare_seed(const seeding::Configurator& configurator, const seeding::Seed& seed,
                                                 const std::filesystem::path& working_dir) {
+    // The cell files "..cell" and "...cell" have the stems "." and "..": their
+    // "seed folder" would be the working folder or its parent, and the run
+    // would overwrite the input file or write outside the working folder.
+    const std::string name = seed.seed_name();
+    if (name == "." || name == "..") {
+        return std::unexpected(SeedingErrors::CreateSeedDir{
+            support::IoError::custom("the seed name `" + name + "` does not name a folder of its own")});
+    }
     const std::filesystem::path folder = seed.seed_dir();
     if (!seeding::fs::metadata(folder)) {
         if (auto made = seeding::fs::create_dir(folder); !made) {
             return std::unexpected(SeedingErrors::CreateSeedDir{std::move(made.error())});
         }
     }
-    const std::string name = seed.seed_name();
     if (auto r = write_param(configurator, seed, true, name + ".param"); !r) return r;
     if (auto r = write_param(configurator, seed, false, name + "_DOS.param"); !r) return r;
     if (auto r = write_cell(seed, true, name + ".cell"); !r) return r;

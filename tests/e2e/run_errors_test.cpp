@@ -184,6 +184,22 @@ TEST(RunFailures, SpecialFilesAreRefusedWithoutReading) {
     }
 }
 
+TEST(RunFailures, DotStemsDoNotNameASeedFolder) {
+    // "..cell" would write its seed files over itself, "...cell" into the parent folder.
+    for (const char* name : {"..cell", "...cell"}) {
+        TempDir dir;
+        add_potentials(dir);
+        dir.write(name, NACL);
+        const auto result = run_tool(dir.path());
+        EXPECT_EQ(result.status, 1);
+        const std::string stem = std::string(name).substr(0, std::string(name).size() - 5);
+        EXPECT_EQ(result.err, "Error: Error during creating seed dir: the seed name `" + stem +
+                                  "` does not name a folder of its own\n");
+        EXPECT_EQ(test_support::read_file(dir / name), NACL);
+        EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{name, "Cl_00PBE.usp", "Na_00PBE.usp"}));
+    }
+}
+
 TEST(RunFailures, SuccessLineThatCannotBeWritten) {
     TempDir dir;
     add_potentials(dir);
