@@ -193,13 +193,17 @@ bool magnitude_at_least_one(std::string_view text) {
 
 // Converts an unsigned decimal number already checked by scan_decimal, with
 // correct rounding. Out-of-range magnitudes become an infinity or a zero.
-double convert_decimal(std::string_view text, bool negative) {
+// std::from_chars accepts every text of that grammar in full; should it ever
+// stop short, the number is refused rather than cut.
+std::optional<double> convert_decimal(std::string_view text, bool negative) {
     double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                           std::chars_format::general);
-    (void)ptr;
+    const char* const end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (ptr != end) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
         value = magnitude_at_least_one(text) ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (ec != std::errc{}) {
+        return std::nullopt;
     }
     return negative ? -value : value;
 }
@@ -323,8 +327,8 @@ std::optional<double> take_float(Cursor& cursor) {
     }
     const std::size_t end = scan_decimal(rest);
     if (end == npos) return std::nullopt;
-    const double value = convert_decimal(rest.substr(0, end), negative);
-    cursor.remove_prefix(sign + end);
+    const std::optional<double> value = convert_decimal(rest.substr(0, end), negative);
+    if (value) cursor.remove_prefix(sign + end);
     return value;
 }
 

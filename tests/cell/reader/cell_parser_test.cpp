@@ -179,6 +179,8 @@ TEST(CellParser, KpointFields) {
         {"grid, tab-indented name", with_extra("\tKPOINT_MP_GRID 1 2 3\n"), base_document({grid(1, 2, 3)})},
         {"grid with plus signs and leading zeros", with_extra("KPOINT_MP_GRID +4 04 4\n"),
          base_document({grid(4, 4, 4)})},
+        {"grid words split at any white space", with_extra("KPOINT_MP_GRID 1\xE2\x80\x83" "2\v3\n"),
+         base_document({grid(1, 2, 3)})},
         {"grid at the largest value", with_extra("KPOINT_MP_GRID 4294967295 1 1\n"),
          base_document({grid(4294967295U, 1, 1)})},
         {"grid without a final line ending", with_extra("KPOINT_MP_GRID 2 2 2"), base_document({grid(2, 2, 2)})},
@@ -241,6 +243,9 @@ TEST(CellParser, KpointBlocks) {
     check_cases({
         {"list", with_extra(block("KPOINT_LIST", "0.0 0.0 0.0 1.0 ! Gamma\n\n# c\n0.5 0.5 0.5 2\n")),
          base_document({scf_list({k(0, 0, 0, 1), k(0.5, 0.5, 0.5, 2)})})},
+        {"list words split at any white space",
+         with_extra(block("KPOINT_LIST", "0.5\xE3\x80\x80" "0\xC2\xA0" "0\t1\n")),
+         base_document({scf_list({k(0.5, 0, 0, 1)})})},
         {"plural list", with_extra(block("kpoints_list", "0 0 0 1\n")), base_document({scf_list({k(0, 0, 0, 1)})})},
         {"empty list", with_extra(block("KPOINT_LIST", "")), base_document({scf_list({})})},
         {"list of comments only", with_extra(block("KPOINT_LIST", "! a\n\n# b\n")), base_document({scf_list({})})},
