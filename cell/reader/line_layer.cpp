@@ -260,8 +260,21 @@ std::optional<CellSection> current_sections(Cursor& cursor) {
     return classify(field_header(cursor), FIELD_NAMES, section::OtherField{});
 }
 
+// The first "%" that is not inside a comment. A "%" in a comment (as in
+// "! 50% occupied") is part of the comment; ending the block there would drop
+// every later line of the block without a word.
+std::size_t find_block_end(std::string_view text) {
+    std::size_t pos = 0;
+    for (;;) {
+        pos = text.find_first_of("%!#", pos);
+        if (pos == npos || text[pos] == '%') return pos;
+        pos = text.find('\n', pos);
+        if (pos == npos) return npos;
+    }
+}
+
 std::optional<std::string> get_block_data(Cursor& cursor) {
-    const std::size_t end_mark = cursor.find('%');
+    const std::size_t end_mark = find_block_end(cursor);
     if (end_mark == npos) return std::nullopt;
     const std::optional<CutLine> end_line = cut_line(cursor.substr(end_mark));
     if (!end_line) return std::nullopt;
@@ -327,6 +340,13 @@ std::optional<double> take_float(Cursor& cursor) {
     }
     const std::size_t end = scan_decimal(rest);
     if (end == npos) return std::nullopt;
+    // A Fortran exponent ("1.5d-3") is not read as its mantissa alone: that
+    // would silently turn 0.0015 into 1.5.
+    if (end < rest.size() && (rest[end] == 'd' || rest[end] == 'D')) {
+        std::size_t digit = end + 1;
+        if (digit < rest.size() && (rest[digit] == '+' || rest[digit] == '-')) ++digit;
+        if (digit < rest.size() && rest[digit] >= '0' && rest[digit] <= '9') return std::nullopt;
+    }
     const std::optional<double> value = convert_decimal(rest.substr(0, end), negative);
     if (value) cursor.remove_prefix(sign + end);
     return value;

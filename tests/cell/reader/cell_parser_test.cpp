@@ -159,8 +159,11 @@ TEST(CellParser, PositionBlocks) {
         {"signed NaN coordinate", with_positions("Si -nan 0 0\n"), fail(Kind::Invalid)},
         {"exponent letter without digits", with_positions("Si 0 0 0e\n"), fail(Kind::Invalid)},
         {"Fortran exponent on an inner coordinate", with_positions("Si 1d0 0 0\n"), fail(Kind::Invalid)},
-        // The last number stops at the "d" and the tail is ignored like any other.
-        {"Fortran exponent on the last coordinate", with_positions("Si 0 0 1.5d-3\n"),
+        // A Fortran exponent is never read as its mantissa alone (1.5d-3 is not 1.5).
+        {"Fortran exponent on the last coordinate", with_positions("Si 0 0 1.5d-3\n"), fail(Kind::Invalid)},
+        {"Fortran exponent with capital D", with_positions("Si 0 0 2D0\n"), fail(Kind::Invalid)},
+        // A word that merely starts with d after the number is still ignored.
+        {"word starting with d after the last coordinate", with_positions("Si 0 0 1.5done\n"),
          document(cube(), frac({si(0, 0, 1.5)}))},
         {"no-break space between coordinates", with_positions("Si 0\xC2\xA0" "0 0\n"), fail(Kind::Invalid)},
         {"one bad line fails the block", with_positions("Si 0 0 0\nSi 0 0\nSi 1 1 1\n"), fail(Kind::Invalid)},
@@ -362,11 +365,11 @@ TEST(CellParser, DocumentAssembly) {
          fail(Kind::GetBlockDataFailure)},
         {"unread field with a lone carriage return", with_extra("FIX_ALL_CELL : true\r\n\rx\n"),
          fail(Kind::GetBlockDataFailure)},
-        // The rest of that line is the end line; the lines after it are read
-        // as unread fields, so the oxygen ion is not part of the block.
-        {"a percent sign in a body comment ends the body early",
+        // A "%" inside a comment belongs to the comment and does not end the
+        // block, so the ions after it are not lost.
+        {"a percent sign in a body comment does not end the body",
          std::string(CUBE) + "%BLOCK POSITIONS_FRAC\nSi 0 0 0 ! 50% occupied\nO 1 1 1\n%ENDBLOCK POSITIONS_FRAC\n",
-         base_document()},
+         document(cube(), frac({ion(E::Si, 0, 0, 0), ion(E::O, 1, 1, 1)}))},
         {"a percent sign in a comment of the last body line",
          std::string(CUBE) + "%BLOCK POSITIONS_FRAC\nSi 0 0 0 ! %\n%ENDBLOCK POSITIONS_FRAC\n", base_document()},
         {"a missing end line swallows the next header",

@@ -231,8 +231,10 @@ TEST(GetBlockData, ReturnsCleanedBodyLinesUpToTheFirstPercent) {
         {"! c\n\n# d\n%ENDBLOCK", "\n\n", ""},
         {"%ENDBLOCK X\n", "", ""},
         {"%anything at all\nZ", "", "Z"},
-        // A "%" inside a comment ends the body; the real end line is left over.
-        {"a ! x % y\n%ENDBLOCK\nNEXT", "a", "%ENDBLOCK\nNEXT"},
+        // A "%" inside a comment does not end the body.
+        {"a ! x % y\n%ENDBLOCK\nNEXT", "a", "NEXT"},
+        {"a # 5%\n%ENDBLOCK", "a", ""},
+        {"a ! 5%", std::nullopt, ""},
         // The last piece of the body needs no line ending.
         {"  a  \n   %END", "a\n", ""},
         {"a 5%\nb\n", "a 5", "b\n"},
@@ -378,7 +380,10 @@ TEST(TakeFloat, ReadsTheLongestNumberAndLeavesTheRest) {
         {"+7", 7.0, ""},
         {"1.e5)", 1e5, ")"},
         {".5.", 0.5, "."},
-        {"5.4d0", 5.4, "d0"},
+        {"5.4d0", std::nullopt, "5.4d0"},
+        {"5.4D-3 ", std::nullopt, "5.4D-3 "},
+        {"5.4dx", 5.4, "dx"},
+        {"5.4d", 5.4, "d"},
         {"1,5", 1.0, ",5"},
         {"0.5)", 0.5, ")"},
         {"1e400 ", INF, " "},
