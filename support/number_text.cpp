@@ -50,6 +50,18 @@ constexpr char DIGIT_PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Writes the last `count` (at most 9) decimal digits of `value` at `out`, two
+// per division.
+void write_digits(char* out, std::uint32_t value, int count) {
+    for (; count >= 2; count -= 2) {
+        const std::size_t pair = (value % 100) * 2;
+        value /= 100;
+        out[count - 2] = DIGIT_PAIRS[pair];
+        out[count - 1] = DIGIT_PAIRS[pair + 1];
+    }
+    if (count == 1) out[0] = static_cast<char>('0' + value % 10);
+}
+
 // Writes a finite, non-negative value with `precision` decimals at `first`, or
 // returns nullptr when the value or the precision is out of the fast range.
 char* fixed_digits_fast(char* first, double value, int precision) {
@@ -79,15 +91,14 @@ char* fixed_digits_fast(char* first, double value, int precision) {
     char* last = std::to_chars(first, first + 24, integral).ptr;
     if (precision == 0) return last;
     *last++ = '.';
-    // Two digits per division, from the last decimal backwards.
+    // Eight decimals at a time from the end, so that the digits themselves
+    // come from 32-bit arithmetic.
     int remaining = precision;
-    for (; remaining >= 2; remaining -= 2) {
-        const auto pair = static_cast<std::size_t>(decimals % 100) * 2;
-        decimals /= 100;
-        last[remaining - 2] = DIGIT_PAIRS[pair];
-        last[remaining - 1] = DIGIT_PAIRS[pair + 1];
+    for (; remaining > 8; remaining -= 8) {
+        write_digits(last + remaining - 8, static_cast<std::uint32_t>(decimals % 100'000'000), 8);
+        decimals /= 100'000'000;
     }
-    if (remaining == 1) last[0] = static_cast<char>('0' + decimals);
+    write_digits(last, static_cast<std::uint32_t>(decimals), remaining);
     return last + precision;
 }
 
