@@ -4,10 +4,9 @@
 For each folder size N (default 1,000 and 10,000 structures) it writes a
 working folder with make_bench_folder.py, then repeats --runs times:
 
-1. copy the working folder afresh (untimed) and flush the disk caches' dirty
-   pages with sync, so every run starts from the same state;
-2. run the tool in the copy: wall time, user+system time, peak resident memory
-   (from wait4's resource usage of that one process);
+1. copy the working folder afresh (untimed) and sync, so that every run
+   starts with no dirty pages waiting to be written;
+2. run the tool in the copy: wall time, user+system time, peak resident memory;
 3. move the seed folders it made into one folder and sync (untimed);
 4. time `cp -a` of that folder: the cost of making the same tree of folders,
    files and links without any parsing or formatting: the floor.
@@ -20,6 +19,7 @@ Wall time is taken here; user+system time and peak memory come from GNU time
 (/usr/bin/time, Debian package "time").
 
     bench/run_whole_run.py --tool build-rel/castep-prep [--sizes 1000 10000] [--runs 5]
+                           [--big-atoms 100000] [--seed 2024] [--work DIR]
 """
 
 import argparse
