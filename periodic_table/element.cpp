@@ -123,6 +123,30 @@ constexpr std::array<std::string_view, ELEMENT_COUNT> SYMBOL_TEXTS = {{
     "Ta", "W", "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
     "Pa", "U", "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr"}};
 
+// A symbol is one upper-case ASCII letter and at most one lower-case one, so
+// its letters index a table of atomic numbers directly: 26 first letters times
+// 27 seconds (none, a to z). Any other text gets a slot past the end.
+constexpr std::size_t SYMBOL_SLOTS = 26 * 27;
+
+constexpr std::size_t symbol_slot(std::string_view text) {
+    if (text.empty() || text.size() > 2 || text[0] < 'A' || text[0] > 'Z') return SYMBOL_SLOTS;
+    std::size_t second = 0;
+    if (text.size() == 2) {
+        if (text[1] < 'a' || text[1] > 'z') return SYMBOL_SLOTS;
+        second = static_cast<std::size_t>(text[1] - 'a') + 1;
+    }
+    return static_cast<std::size_t>(text[0] - 'A') * 27 + second;
+}
+
+// Atomic number by slot; 0 where no element has that symbol.
+constexpr std::array<std::uint8_t, SYMBOL_SLOTS> SYMBOL_INDEX = [] {
+    std::array<std::uint8_t, SYMBOL_SLOTS> index{};
+    for (std::size_t i = 0; i < SYMBOL_TEXTS.size(); ++i) {
+        index[symbol_slot(SYMBOL_TEXTS[i])] = static_cast<std::uint8_t>(i + 1);
+    }
+    return index;
+}();
+
 }  // namespace
 
 const Element& get_by_symbol(ElementSymbol symbol) {
@@ -152,10 +176,8 @@ std::expected<ElementSymbol, SymbolError> from_str(std::string_view text) {
             value = value * 10 + static_cast<unsigned>(c - '0');
         }
         if (digits && value >= 1 && value <= ELEMENT_COUNT) return static_cast<ElementSymbol>(value);
-    } else if (text.size() == 1 || text.size() == 2) {
-        for (std::size_t i = 0; i < SYMBOL_TEXTS.size(); ++i) {
-            if (SYMBOL_TEXTS[i] == text) return static_cast<ElementSymbol>(i + 1);
-        }
+    } else if (const std::size_t slot = symbol_slot(text); slot < SYMBOL_INDEX.size() && SYMBOL_INDEX[slot] != 0) {
+        return static_cast<ElementSymbol>(SYMBOL_INDEX[slot]);
     }
     std::string message = "invalid value: string ";
     support::append_quoted(message, text);

@@ -8,19 +8,22 @@ namespace seeding {
 
 namespace {
 
+// `lookup(element)` gives the FINE+10% cutoff of the element's table file.
 template <typename Lookup>
-std::expected<double, EnergyCutoffError> largest_cutoff(const cell::CellDocument& cell_document,
-                                                        const std::filesystem::path& potentials_dir,
-                                                        Lookup&& lookup) {
+std::expected<double, EnergyCutoffError> largest_cutoff(const cell::CellDocument& cell_document, Lookup&& lookup) {
     const auto elements = cell_document.get_elements();
     if (elements.empty()) return std::unexpected(EnergyCutoffError::NoElements{});
     double largest = 0.0;
     for (auto element : elements) {
-        auto cutoff = lookup(potentials_dir / periodic_table::get_by_symbol(element).potential_file);
+        auto cutoff = lookup(element);
         if (!cutoff) return cutoff;
         largest = std::max(largest, *cutoff);
     }
     return largest;
+}
+
+std::filesystem::path table_file(const std::filesystem::path& potentials_dir, periodic_table::ElementSymbol element) {
+    return potentials_dir / periodic_table::get_by_symbol(element).potential_file;
 }
 
 }  // namespace
@@ -33,20 +36,31 @@ bool is_f_block(periodic_table::ElementSymbol element) {
 
 std::expected<double, EnergyCutoffError> ParamBuilding::cutoff_energy(
     const cell::CellDocument& cell_document, const std::filesystem::path& potentials_dir) const {
-    return largest_cutoff(cell_document, potentials_dir, [](const std::filesystem::path& file) {
-        return get_cutoff_energy_from_pot(EnergyCutoff::FinePlusTenPercent, file);
+    return largest_cutoff(cell_document, [&potentials_dir](periodic_table::ElementSymbol element) {
+        return get_cutoff_energy_from_pot(EnergyCutoff::FinePlusTenPercent, table_file(potentials_dir, element));
     });
 }
 
 std::expected<double, EnergyCutoffError> Configurator::cutoff_energy(
     const cell::CellDocument& cell_document, const std::filesystem::path& potentials_dir) const {
-    return largest_cutoff(cell_document, potentials_dir,
-                          [this](const std::filesystem::path& file) -> std::expected<double, EnergyCutoffError> {
-                              if (auto hit = cutoff_cache_.find(file); hit != cutoff_cache_.end()) return hit->second;
-                              auto cutoff = get_cutoff_energy_from_pot(EnergyCutoff::FinePlusTenPercent, file);
-                              if (cutoff) cutoff_cache_.emplace(file, *cutoff);
-                              return cutoff;
-                          });
+    using Cutoff = std::expected<double, EnergyCutoffError>;
+    if (potentials_dir.native() == potentials_dir_.native()) {
+        return largest_cutoff(cell_document, [this](periodic_table::ElementSymbol element) -> Cutoff {
+            std::optional<double>& known = element_cutoffs_[periodic_table::atomic_number(element) - 1];
+            if (known) return *known;
+            auto cutoff =
+                get_cutoff_energy_from_pot(EnergyCutoff::FinePlusTenPercent, table_file(potentials_dir_, element));
+            if (cutoff) known = *cutoff;
+            return cutoff;
+        });
+    }
+    return largest_cutoff(cell_document, [&](periodic_table::ElementSymbol element) -> Cutoff {
+        std::filesystem::path file = table_file(potentials_dir, element);
+        if (auto hit = cutoff_cache_.find(file); hit != cutoff_cache_.end()) return hit->second;
+        auto cutoff = get_cutoff_energy_from_pot(EnergyCutoff::FinePlusTenPercent, file);
+        if (cutoff) cutoff_cache_.emplace(std::move(file), *cutoff);
+        return cutoff;
+    });
 }
 
 std::expected<param::CastepParam, SeedingErrors> Configurator::build_param_for_task(

@@ -3,10 +3,12 @@
 // seed's cutoff energy (from the pseudopotential files' hints) and total spin,
 // switched to ensemble DFT when the structure holds a lanthanide or actinide.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "cell/model.hpp"
 #include "param/model.hpp"
@@ -48,6 +50,8 @@ public:
 
     // Each pseudopotential file is read at most once per configurator: its
     // cutoff is remembered, since every seed of an element needs the same one.
+    // Cutoffs from the configurator's own folder are kept by element (the file
+    // name is the element's); those from any other folder by file path.
     [[nodiscard]] std::expected<double, EnergyCutoffError> cutoff_energy(
         const cell::CellDocument& cell_document, const std::filesystem::path& potentials_dir) const override;
 
@@ -57,6 +61,7 @@ public:
 private:
     std::filesystem::path potentials_dir_;
     bool edft_for_f_block_;
+    mutable std::array<std::optional<double>, periodic_table::ELEMENT_COUNT> element_cutoffs_{};
     mutable std::map<std::filesystem::path, double> cutoff_cache_;
 };
 

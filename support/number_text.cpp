@@ -1,6 +1,7 @@
 #include "support/number_text.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -22,6 +23,83 @@ bool append_non_finite(std::string& out, double value, std::size_t width) {
         return true;
     }
     return false;
+}
+
+// The writers print most reals in fixed notation with 6 to 18 decimals, and
+// for the values structures hold (well below 2^53) the correctly rounded digits
+// come from plain integer arithmetic: the value is m * 2^-s with a 53-bit m,
+// so m * 10^precision fits in 128 bits and a shift with round-half-to-even
+// (the rounding to_chars uses) gives the digits exactly. This is several times
+// faster than the general conversion, which stays for everything else.
+__extension__ using Uint128 = unsigned __int128;
+
+constexpr int FAST_MAX_PRECISION = 19;  // 10^19 still fits in 64 bits
+
+constexpr std::array<std::uint64_t, FAST_MAX_PRECISION + 1> POWERS_OF_TEN = [] {
+    std::array<std::uint64_t, FAST_MAX_PRECISION + 1> powers{};
+    std::uint64_t power = 1;
+    for (auto& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the last `count` (at most 9) decimal digits of `value` at `out`, two
+// per division.
+void write_digits(char* out, std::uint32_t value, int count) {
+    for (; count >= 2; count -= 2) {
+        const std::size_t pair = (value % 100) * 2;
+        value /= 100;
+        out[count - 2] = DIGIT_PAIRS[pair];
+        out[count - 1] = DIGIT_PAIRS[pair + 1];
+    }
+    if (count == 1) out[0] = static_cast<char>('0' + value % 10);
+}
+
+// Writes a finite, non-negative value with `precision` decimals at `first`, or
+// returns nullptr when the value or the precision is out of the fast range.
+char* fixed_digits_fast(char* first, double value, int precision) {
+    if (precision < 0 || precision > FAST_MAX_PRECISION) return nullptr;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto biased = static_cast<int>(bits >> 52);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // value = mantissa * 2^-shift
+    const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int shift = biased == 0 ? 1074 : 1075 - biased;
+    if (shift < 0) return nullptr;  // 2^53 or more
+
+    const std::uint64_t scale = POWERS_OF_TEN[static_cast<std::size_t>(precision)];
+    const Uint128 scaled = static_cast<Uint128>(mantissa) * scale;  // below 2^117
+    Uint128 digits = 0;
+    if (shift == 0) {
+        digits = scaled;
+    } else if (shift < 118) {
+        digits = scaled >> shift;
+        const Uint128 rest = scaled & ((Uint128{1} << shift) - 1);
+        const Uint128 half = Uint128{1} << (shift - 1);
+        if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
+    }  // else below half a unit of the last decimal: zero
+
+    const auto integral = static_cast<std::uint64_t>(digits / scale);
+    auto decimals = static_cast<std::uint64_t>(digits - static_cast<Uint128>(integral) * scale);
+    char* last = std::to_chars(first, first + 24, integral).ptr;
+    if (precision == 0) return last;
+    *last++ = '.';
+    // Eight decimals at a time from the end, so that the digits themselves
+    // come from 32-bit arithmetic.
+    int remaining = precision;
+    for (; remaining > 8; remaining -= 8) {
+        write_digits(last + remaining - 8, static_cast<std::uint32_t>(decimals % 100'000'000), 8);
+        decimals /= 100'000'000;
+    }
+    write_digits(last, static_cast<std::uint32_t>(decimals), remaining);
+    return last + precision;
 }
 
 }  // namespace
@@ -48,9 +126,12 @@ void append_fixed(std::string& out, double value, int precision, std::size_t wid
     // exact zero; write the sign ourselves so that -0.0 keeps it too.
     const bool negative = std::signbit(value);
     if (negative) *first++ = '-';
-    auto [end, ec] = std::to_chars(first, buffer.data() + buffer.size(), std::fabs(value),
-                                   std::chars_format::fixed, precision);
-    (void)ec;
+    char* end = fixed_digits_fast(first, std::fabs(value), precision);
+    if (end == nullptr) {
+        end = std::to_chars(first, buffer.data() + buffer.size(), std::fabs(value), std::chars_format::fixed,
+                            precision)
+                  .ptr;
+    }
     append_right(out, std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
                  width);
 }

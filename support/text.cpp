@@ -1,6 +1,7 @@
 #include "support/text.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace support {
 
@@ -45,6 +46,14 @@ bool is_valid_utf8(std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
+        // Runs of ASCII, the bulk of any cell file, are checked eight bytes at a time.
+        std::uint64_t eight = 0;
+        while (n - i >= sizeof eight) {
+            std::memcpy(&eight, s.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080ULL) != 0) break;
+            i += sizeof eight;
+        }
+        if (i == n) break;
         const unsigned char b0 = byte(s, i);
         if (b0 < 0x80U) {
             ++i;

@@ -53,6 +53,15 @@ std::expected<IonicPositionBlock, CellParseError> parse_ionic_positions(Cursor& 
 
     IonicPositionBlock block;
     block.keyword = keyword;
+    // Every position needs a non-empty line of its own: reserving that many
+    // makes the list in one allocation (blank lines reserve nothing), where
+    // growing by doubling would copy a large block several times over.
+    std::size_t lines = 0;
+    for_each_nonempty_line(*data, [&lines](std::string_view) {
+        ++lines;
+        return true;
+    });
+    block.positions.reserve(lines);
     bool first = true;
     const bool all_read = for_each_nonempty_line(*data, [&](std::string_view line) {
         if (first) {

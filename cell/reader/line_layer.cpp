@@ -16,6 +16,15 @@ constexpr std::size_t npos = std::string_view::npos;
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The position of the first `a` or `b` in the text, or `npos`. One plain pass:
+// find_first_of with a set of characters makes a library call per character.
+std::size_t find_either(std::string_view text, char a, char b) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == a || text[i] == b) return i;
+    }
+    return npos;
+}
+
 // A line's text (without its ending) and the length of the ending that
 // follows it: 1 for "\n", 2 for "\r\n", 0 at the end of the text.
 struct CutLine {
@@ -26,7 +35,7 @@ struct CutLine {
 // The line that starts the text. A carriage return ends a line only as part of
 // "\r\n"; a lone one makes the line unreadable.
 std::optional<CutLine> cut_line(std::string_view text) {
-    const std::size_t stop = text.find_first_of("\r\n");
+    const std::size_t stop = find_either(text, '\r', '\n');
     if (stop == npos) return CutLine{text, 0};
     if (text[stop] == '\n') return CutLine{text.substr(0, stop), 1};
     if (stop + 1 < text.size() && text[stop + 1] == '\n') return CutLine{text.substr(0, stop), 2};
@@ -224,7 +233,7 @@ std::optional<std::string_view> effective_line(Cursor& cursor) {
     if (!cut) return std::nullopt;
     cursor.remove_prefix(cut->text.size() + cut->ending);
     std::string_view line = cut->text;
-    line = line.substr(0, line.find_first_of("!#"));
+    line = line.substr(0, find_either(line, '!', '#'));
     return support::trim(line);
 }
 
@@ -264,13 +273,17 @@ std::optional<CellSection> current_sections(Cursor& cursor) {
 // "! 50% occupied") is part of the comment; ending the block there would drop
 // every later line of the block without a word.
 std::size_t find_block_end(std::string_view text) {
-    std::size_t pos = 0;
-    for (;;) {
-        pos = text.find_first_of("%!#", pos);
-        if (pos == npos || text[pos] == '%') return pos;
-        pos = text.find('\n', pos);
-        if (pos == npos) return npos;
+    bool in_comment = false;
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == '\n') {
+            in_comment = false;
+        } else if (!in_comment) {
+            if (c == '%') return pos;
+            if (c == '!' || c == '#') in_comment = true;
+        }
     }
+    return npos;
 }
 
 std::optional<std::string> get_block_data(Cursor& cursor) {

@@ -69,6 +69,10 @@ TEST(ElementSymbolText, RejectsWithExactMessage) {
         {"Fe ", R"(invalid value: string "Fe ", expected Expect valid str of `ElementSymbol` or atomic number)"},
         {"", R"(invalid value: string "", expected Expect valid str of `ElementSymbol` or atomic number)"},
         {"+1", R"(invalid value: string "+1", expected Expect valid str of `ElementSymbol` or atomic number)"},
+        {"Q", R"(invalid value: string "Q", expected Expect valid str of `ElementSymbol` or atomic number)"},
+        {"Hx", R"(invalid value: string "Hx", expected Expect valid str of `ElementSymbol` or atomic number)"},
+        {std::string("H\0", 2),
+         R"(invalid value: string "H\0", expected Expect valid str of `ElementSymbol` or atomic number)"},
         {"a\"b\\c\td\n\x01",
          R"(invalid value: string "a\"b\\c\td\n\u{1}", expected Expect valid str of `ElementSymbol` or atomic number)"},
     };

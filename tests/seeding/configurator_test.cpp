@@ -41,6 +41,24 @@ TEST(Configurator, CutoffIsTheLargestRoundedHint) {
     EXPECT_EQ(*cutoff, 440.0);
 }
 
+// Every seed of an element needs the same file: a configurator reads it once,
+// whether it lies in the configurator's own folder or in another one.
+TEST(Configurator, ReadsEachPseudopotentialFileOnce) {
+    TempDir own;
+    TempDir other;
+    for (const TempDir* dir : {&own, &other}) {
+        const seeding::Configurator configurator(own.path(), true);
+        const auto seed = seed_of({ElementSymbol::Si, ElementSymbol::O});
+        dir->write("Si_00PBE.usp", "340 FINE\n");
+        dir->write("O_00PBE.usp", "400 FINE\n");
+        ASSERT_EQ(configurator.cutoff_energy(seed.cell_doc(), dir->path()), 440.0);
+
+        dir->write("O_00PBE.usp", "900 FINE\n");
+        EXPECT_EQ(configurator.cutoff_energy(seed.cell_doc(), dir->path()), 440.0);
+        EXPECT_EQ(seeding::Configurator(own.path(), true).cutoff_energy(seed.cell_doc(), dir->path()), 990.0);
+    }
+}
+
 TEST(Configurator, FirstMissingFileIsReported) {
     TempDir dir;
     dir.write("Si_00PBE.usp", "340 FINE\n");

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +42,48 @@ TEST(NumberText, FixedIsCorrectlyRoundedAndPadded) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(support::fixed(c.value, c.precision, c.width), c.text) << c.value;
+    }
+}
+
+// The fixed form written through the general conversion of the standard
+// library, the reference for the writers' own digit arithmetic.
+std::string reference_fixed(double value, int precision) {
+    char buffer[400];
+    char* first = buffer;
+    if (std::signbit(value)) *first++ = '-';
+    const auto result = std::to_chars(first, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed,
+                                      precision);
+    return std::string(buffer, result.ptr);
+}
+
+// Values where digit arithmetic can go wrong: every binary exponent from
+// subnormals to beyond 2^53, short decimals such as coordinates, exact ties
+// between two last digits, and the edges of the range.
+TEST(NumberText, FixedDigitsMatchTheGeneralConversion) {
+    std::vector<double> values = {0.0, 0.5, 1.0, 9.5, 0.05, 0.0625, 0.9999999999999999, 4503599627370495.5,
+                                  9007199254740991.0, 9007199254740992.0, 9007199254740993.0 * 3,
+                                  std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(), 999999.99999999999, 0.5e-19, 1.5e-19};
+    std::mt19937_64 random(20240611);
+    for (int i = 0; i < 20000; ++i) {
+        // Any mantissa with a binary exponent between -1100 and 60.
+        const std::uint64_t mantissa = random() & ((std::uint64_t{1} << 52) - 1);
+        const int biased = 1023 - 1100 + static_cast<int>(random() % 1161);
+        const std::uint64_t field = biased > 0 ? static_cast<std::uint64_t>(biased) << 52 : 0;  // else subnormal
+        values.push_back(std::bit_cast<double>(field | mantissa));
+        // A decimal of up to twelve digits, as position and lattice numbers are.
+        values.push_back(static_cast<double>(random() % 1000000000000) / std::pow(10.0, random() % 13));
+        // An exact tie: an odd multiple of 2^-k, halfway between two decimals of k-1 places.
+        const int k = 1 + static_cast<int>(random() % 20);
+        values.push_back(std::ldexp(static_cast<double>((random() % 1000) * 2 + 1), -k));
+    }
+    for (double magnitude : values) {
+        for (double value : {magnitude, -magnitude}) {
+            for (int precision : {0, 1, 2, 6, 10, 15, 16, 18, 19, 20}) {
+                ASSERT_EQ(support::fixed(value, precision), reference_fixed(value, precision))
+                    << std::bit_cast<std::uint64_t>(value) << " with " << precision << " decimals";
+            }
+        }
     }
 }
 

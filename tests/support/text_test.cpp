@@ -28,6 +28,20 @@ TEST(Text, Utf8Validation) {
     for (const auto& c : cases) EXPECT_EQ(support::is_valid_utf8(c.text), c.valid) << c.text;
 }
 
+// Long ASCII runs are checked in blocks: a bad byte or a character split by a
+// block boundary must be seen wherever it stands.
+TEST(Text, Utf8ValidationAcrossAsciiRuns) {
+    for (std::size_t pos = 0; pos < 20; ++pos) {
+        std::string bad(20, 'a');
+        bad[pos] = '\x80';
+        EXPECT_FALSE(support::is_valid_utf8(bad)) << pos;
+        std::string split(20, 'a');
+        split.replace(pos, 2, "\xc3\xa9");  // é from pos on
+        EXPECT_TRUE(support::is_valid_utf8(split)) << pos;
+        EXPECT_FALSE(support::is_valid_utf8(split.substr(0, pos + 1))) << pos;  // é cut in half
+    }
+}
+
 TEST(Text, TrimUsesUnicodeWhiteSpace) {
     EXPECT_EQ(support::trim(" \t\r\n\v\f x y \t"), "x y");
     // U+00A0, U+2003, U+3000, U+0085 around the word
