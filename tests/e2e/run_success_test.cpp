@@ -14,6 +14,7 @@
 namespace {
 
 using test_support::read_file;
+using test_support::listing;
 using test_support::run_tool;
 using test_support::TempDir;
 
@@ -28,13 +29,6 @@ const std::string NACL_INPUT =
 void add_potentials(const TempDir& dir) {
     dir.write("Na_00PBE.usp", "  200 COARSE\n  300 MEDIUM\n  340 FINE\n");
     dir.write("Cl_00PBE.usp", "  250 COARSE\n  350 MEDIUM\n  400 FINE\n");
-}
-
-std::vector<std::string> listing(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 const std::string GEOM_CELL = R"(%BLOCK LATTICE_CART
