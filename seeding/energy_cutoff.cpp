@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <string>
 
@@ -72,14 +71,11 @@ public:
         bool any = false;
         for (;;) {
             if (pos_ == len_) {
-                const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-                if (n < 0) {
-                    if (errno == EINTR) continue;
-                    return std::unexpected(support::IoError::from_errno(errno));
-                }
-                if (n == 0) break;
+                auto n = fs::read_some(fd_, buffer_, sizeof buffer_);
+                if (!n) return std::unexpected(std::move(n.error()));
+                if (*n == 0) break;
                 pos_ = 0;
-                len_ = static_cast<std::size_t>(n);
+                len_ = *n;
             }
             any = true;
             const std::string_view chunk(buffer_ + pos_, len_ - pos_);

@@ -46,6 +46,14 @@ std::expected<void, IoError> write_all(int fd, std::string_view content) {
 
 }  // namespace
 
+std::expected<std::size_t, IoError> read_some(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return std::unexpected(last_error());
+    }
+}
+
 std::expected<int, IoError> open_for_reading(const Path& path) {
     // Non-blocking, so that opening a FIFO cannot wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -75,13 +83,10 @@ std::expected<std::string, IoError> read_to_string(const Path& path) {
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(last_error());
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        auto n = read_some(fd.get(), buffer, sizeof buffer);
+        if (!n) return std::unexpected(std::move(n.error()));
+        if (*n == 0) break;
+        text.append(buffer, *n);
     }
     if (!support::is_valid_utf8(text)) return std::unexpected(IoError::invalid_utf8());
     return text;
@@ -128,15 +133,10 @@ std::expected<void, IoError> copy_file(const Path& from, const Path& to) {
     if (out.get() < 0) return std::unexpected(last_error());
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(last_error());
-        }
-        if (n == 0) break;
-        if (auto written = write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(n))); !written) {
-            return written;
-        }
+        auto n = read_some(in.get(), buffer, sizeof buffer);
+        if (!n) return std::unexpected(std::move(n.error()));
+        if (*n == 0) break;
+        if (auto written = write_all(out.get(), std::string_view(buffer, *n)); !written) return written;
     }
     if (::fchmod(out.get(), st.st_mode & 07777) != 0) return std::unexpected(last_error());
     return {};

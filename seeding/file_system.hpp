@@ -22,6 +22,10 @@ using support::IoError;
 // device such as /dev/zero never ends, so both are refused without reading.
 [[nodiscard]] std::expected<int, IoError> open_for_reading(const Path& path);
 
+// Reads up to `size` bytes into `buffer`, retrying when a signal interrupts
+// the call; 0 means the end of the file.
+[[nodiscard]] std::expected<std::size_t, IoError> read_some(int fd, char* buffer, std::size_t size);
+
 // The whole file as UTF-8 text; bytes that are not UTF-8 give
 // "stream did not contain valid UTF-8".
 [[nodiscard]] std::expected<std::string, IoError> read_to_string(const Path& path);
