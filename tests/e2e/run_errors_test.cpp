@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
 
 namespace {
@@ -16,19 +17,8 @@ using test_support::listing;
 using test_support::run_tool;
 using test_support::TempDir;
 
-const std::string NACL =
-    "%BLOCK LATTICE_CART\n"
-    "5.6 0 0\n0 5.6 0\n0 0 5.6\n"
-    "%ENDBLOCK LATTICE_CART\n"
-    "%BLOCK POSITIONS_FRAC\n"
-    "Na 0 0 0\n"
-    "Cl 0.5 0.5 0.5\n"
-    "%ENDBLOCK POSITIONS_FRAC\n";
-
-void add_potentials(const TempDir& dir) {
-    dir.write("Na_00PBE.usp", "  200 COARSE\n  300 MEDIUM\n  340 FINE\n");
-    dir.write("Cl_00PBE.usp", "  250 COARSE\n  350 MEDIUM\n  400 FINE\n");
-}
+const std::string& NACL = test_support::NACL_CELL;
+constexpr auto add_potentials = test_support::add_nacl_potentials;
 
 TEST(RunFailures, EmptyFolder) {
     TempDir dir;

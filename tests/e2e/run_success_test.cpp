@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
 
 namespace {
@@ -26,10 +27,7 @@ const std::string NACL_INPUT =
     "%BLOCK SPECIES_POT\nNa Na_00PBE.usp\nCl Cl_00PBE.usp\n%ENDBLOCK SPECIES_POT\n";
 
 // FINE hints 340 and 400 give max(380, 440) = 440.
-void add_potentials(const TempDir& dir) {
-    dir.write("Na_00PBE.usp", "  200 COARSE\n  300 MEDIUM\n  340 FINE\n");
-    dir.write("Cl_00PBE.usp", "  250 COARSE\n  350 MEDIUM\n  400 FINE\n");
-}
+constexpr auto add_potentials = test_support::add_nacl_potentials;
 
 const std::string GEOM_CELL = R"(%BLOCK LATTICE_CART
     5.639999999999999680     0.000000000000000000     0.000000000000000000

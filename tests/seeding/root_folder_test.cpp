@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/nacl_fixture.hpp"
 #include "common/temp_dir.hpp"
 #include "seeding/seed.hpp"
 
@@ -12,18 +13,7 @@ namespace {
 
 using test_support::TempDir;
 
-std::string nacl_cell(std::string_view extra = "") {
-    std::string text =
-        "%BLOCK LATTICE_CART\n"
-        "5.6 0 0\n0 5.6 0\n0 0 5.6\n"
-        "%ENDBLOCK LATTICE_CART\n"
-        "%BLOCK POSITIONS_FRAC\n"
-        "Na 0 0 0\n"
-        "Cl 0.5 0.5 0.5\n"
-        "%ENDBLOCK POSITIONS_FRAC\n";
-    text += extra;
-    return text;
-}
+std::string nacl_cell(std::string_view extra = "") { return test_support::NACL_CELL + std::string(extra); }
 
 std::vector<std::string> names(const std::vector<std::filesystem::path>& paths) {
     std::vector<std::string> out;
