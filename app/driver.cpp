@@ -1,114 +1,195 @@
 #include "app/driver.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/command_line.hpp"
 #include "app/exit_report.hpp"
 #include "cell/writer.hpp"
 #include "param/writer.hpp"
 #include "seeding/configurator.hpp"
 #include "seeding/file_system.hpp"
-#include "seeding/root_folder.hpp"
-#include "seeding/seed.hpp"
+#include "seeding/study.hpp"
+#include "seeding/task_cell.hpp"
+#include "support/number_text.hpp"
 
 namespace app {
 
 namespace {
 
+namespace fs = seeding::fs;
 using seeding::SeedingErrors;
 
-std::expected<void, SeedingErrors> write_param(const seeding::Configurator& configurator, const seeding::Seed& seed,
-                                               bool geometry_optimisation, const std::string& file_name) {
-    auto document = configurator.build_param_for_task(seed, geometry_optimisation);
-    if (!document) return std::unexpected(std::move(document.error()));
-    return seed.create_seed_file(file_name, param::to_string(*document));
+constexpr std::string_view SUCCESS_LINE = "Successfully created seed files for castep\n";
+
+void write_out(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+// The seed folder, created when nothing is there. A folder that another run
+// has made in the meantime is accepted; anything else there is refused as
+// the checks refuse it.
+std::expected<void, SeedingErrors> make_seed_folder(const std::filesystem::path& root, const std::string& seed) {
+    if (auto checked = seeding::check_seed_folder(root, seed); !checked) return checked;
+    if (fs::metadata(root / seed)) return {};
+    if (auto made = fs::create_dir(root / seed); !made) {
+        if (made.error().code() == EEXIST) return seeding::check_seed_folder(root, seed);
+        return std::unexpected(SeedingErrors(SeedingErrors::CreateSeedDir{std::move(made.error())}).at(seed));
+    }
+    return {};
 }
 
-std::expected<void, SeedingErrors> write_cell(const seeding::Seed& seed, bool geometry_optimisation,
-                                              const std::string& file_name) {
-    return seed.create_seed_file(file_name, cell::to_string(seed.build_cell_for_task(geometry_optimisation)));
+std::expected<void, SeedingErrors> write_seed_file(const std::filesystem::path& root, const std::string& seed,
+                                                   const std::string& file_name, const std::string& content) {
+    const std::string place = seed + "/" + file_name;
+    if (auto written = fs::write_file(root / place, content); !written) {
+        return std::unexpected(SeedingErrors(SeedingErrors::WriteError{std::move(written.error())}).at(place));
+    }
+    return {};
 }
 
-// Links the table pseudopotential file of every element of the seed into its
-// folder, unless something of that name is there already.
-std::expected<void, SeedingErrors> link_potentials(const seeding::Seed& seed,
-                                                   const std::filesystem::path& working_dir) {
-    const std::filesystem::path folder = seed.seed_dir();
-    for (auto element : seed.cell_doc().get_elements()) {
-        const auto file = periodic_table::get_by_symbol(element).potential_file;
-        const std::filesystem::path link = folder / file;
-        if (seeding::fs::is_symlink(link) || seeding::fs::metadata(link)) continue;
-        if (auto made = seeding::fs::symlink(working_dir / file, link); !made) {
-            return std::unexpected(SeedingErrors::SoftlinkError{std::move(made.error())});
+// Links the table pseudopotential file of every element into the seed folder,
+// unless something of that name is there already.
+std::expected<void, SeedingErrors> link_potentials(const std::filesystem::path& root, const std::string& seed,
+                                                   const cell::CellDocument& document) {
+    for (const auto element : document.get_elements()) {
+        const std::string file(periodic_table::get_by_symbol(element).potential_file);
+        const std::string place = seed + "/" + file;
+        const std::filesystem::path link = root / place;
+        if (fs::is_symlink(link) || fs::metadata(link)) continue;
+        if (auto made = fs::symlink(root / file, link); !made) {
+            return std::unexpected(SeedingErrors(SeedingErrors::SoftlinkError{std::move(made.error())}).at(place));
         }
     }
     return {};
 }
 
-std::expected<void, SeedingErrors> prepare_seed(const seeding::Configurator& configurator, const seeding::Seed& seed,
-                                                const std::filesystem::path& working_dir) {
-    // The cell files "..cell" and "...cell" have the stems "." and "..": their
-    // "seed folder" would be the working folder or its parent, and the run
-    // would overwrite the input file or write outside the working folder.
-    const std::string name = seed.seed_name();
-    if (name == "." || name == "..") {
-        return std::unexpected(SeedingErrors::CreateSeedDir{
-            support::IoError::custom("the seed name `" + name + "` does not name a folder of its own")});
+// Reads the structure again and writes its seed folder: the two params, the
+// two cells, then the links. Adds a warning line for what is not carried over.
+std::expected<void, SeedingErrors> write_seed(const std::filesystem::path& root,
+                                              const seeding::Configurator& configurator,
+                                              const std::string& file_name, std::string& warnings) {
+    auto structure = seeding::read_structure(root, file_name);
+    if (!structure) return std::unexpected(std::move(structure.error()));
+    const cell::CellDocument& document = structure->document;
+    const std::string seed = seeding::seed_name_of(file_name);
+
+    if (auto folder = make_seed_folder(root, seed); !folder) return folder;
+    auto cutoff = seeding::structure_cutoff(configurator, document, file_name);
+    if (!cutoff) return std::unexpected(std::move(cutoff.error()));
+    for (const bool geometry : {true, false}) {
+        auto param = configurator.build_param(document, *cutoff, geometry);
+        if (!param) return std::unexpected(std::move(param.error()).at(file_name));
+        const std::string name = seed + (geometry ? ".param" : "_DOS.param");
+        if (auto written = write_seed_file(root, seed, name, param::to_string(*param)); !written) return written;
     }
-    const std::filesystem::path folder = seed.seed_dir();
-    if (!seeding::fs::metadata(folder)) {
-        if (auto made = seeding::fs::create_dir(folder); !made) {
-            return std::unexpected(SeedingErrors::CreateSeedDir{std::move(made.error())});
-        }
+    for (const bool geometry : {true, false}) {
+        const std::string name = seed + (geometry ? ".cell" : "_DOS.cell");
+        const std::string text = cell::to_string(seeding::build_cell_for_task(document, geometry));
+        if (auto written = write_seed_file(root, seed, name, text); !written) return written;
     }
-    if (auto r = write_param(configurator, seed, true, name + ".param"); !r) return r;
-    if (auto r = write_param(configurator, seed, false, name + "_DOS.param"); !r) return r;
-    if (auto r = write_cell(seed, true, name + ".cell"); !r) return r;
-    if (auto r = write_cell(seed, false, name + "_DOS.cell"); !r) return r;
-    return link_potentials(seed, working_dir);
+    if (auto linked = link_potentials(root, seed, document); !linked) return linked;
+
+    seeding::append_not_carried_over(warnings, file_name, structure->not_carried_over);
+    return {};
 }
 
-std::expected<void, SeedingErrors> prepare_all(const std::filesystem::path& working_dir) {
-    const seeding::RootFolder root(working_dir);
-    const seeding::Configurator configurator(working_dir, true);
-
-    if (auto fetched = root.fetch_potential_files(working_dir); !fetched) return fetched;
-
-    auto paths = root.get_cell_paths();
-    if (!paths) return std::unexpected(std::move(paths.error()));
-    std::vector<seeding::Seed> seeds;
-    seeds.reserve(paths->size());
-    for (auto& path : *paths) {
-        auto seed = seeding::Seed::from_cell_path(std::move(path));
-        if (!seed) return std::unexpected(std::move(seed.error()));
-        seeds.push_back(std::move(*seed));
+std::string warning_lines(const std::vector<seeding::StructureSummary>& structures) {
+    std::string out;
+    for (const auto& structure : structures) {
+        seeding::append_not_carried_over(out, structure.file_name, structure.not_carried_over);
     }
-
-    for (const auto& seed : seeds) {
-        if (auto prepared = prepare_seed(configurator, seed, working_dir); !prepared) return prepared;
-    }
-    return {};
+    return out;
 }
 
 int fail(const support::Error& error) {
-    const std::string report = render_exit_report(error);
-    std::fwrite(report.data(), 1, report.size(), stderr);
+    write_out(stderr, render_exit_report(error));
     return 1;
+}
+
+// Lists the structures; every name skipped gets its warning line first.
+std::expected<seeding::StructureListing, SeedingErrors> list_structures(const std::filesystem::path& root) {
+    auto listing = seeding::list_structure_files(root);
+    if (!listing) return listing;
+    for (const auto& name : listing->skipped) write_out(stderr, seeding::skipped_name_warning(name));
+    if (listing->names.empty()) return std::unexpected(SeedingErrors::NoMatchingResults{});
+    return listing;
+}
+
+int run_tool(const std::filesystem::path& root) {
+    const seeding::Configurator configurator(root, true);
+    auto listing = list_structures(root);
+    if (!listing) return fail(listing.error());
+
+    std::optional<SeedingErrors> first;
+    const auto outcome = seeding::check_structures(root, *listing, configurator, [&first](SeedingErrors error) {
+        first.emplace(std::move(error));
+        return false;
+    });
+    if (first) return fail(*first);
+
+    std::string warnings;
+    for (const auto& structure : outcome.structures) {
+        if (auto written = write_seed(root, configurator, structure.file_name, warnings); !written) {
+            return fail(written.error());
+        }
+    }
+    // A success line that cannot be written is not reported as success.
+    if (std::fputs(SUCCESS_LINE.data(), stdout) < 0 || std::fflush(stdout) != 0) {
+        return fail(support::IoError::from_errno(errno));
+    }
+    write_out(stderr, warnings);
+    return 0;
+}
+
+int check_tool(const std::filesystem::path& root) {
+    const seeding::Configurator configurator(root, true);
+    auto listing = list_structures(root);
+    if (!listing) return fail(listing.error());
+
+    std::size_t problems = 0;
+    const auto outcome = seeding::check_structures(root, *listing, configurator, [&problems](SeedingErrors error) {
+        if (problems++ != 0) write_out(stderr, "\n");
+        write_out(stderr, render_exit_report(error));
+        return true;
+    });
+    if (!outcome.clean) return 1;
+    std::string ready;
+    support::append_unsigned(ready, outcome.structures.size());
+    ready += outcome.structures.size() == 1 ? " cell file ready\n" : " cell files ready\n";
+    if (std::fputs(ready.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        return fail(support::IoError::from_errno(errno));
+    }
+    write_out(stderr, warning_lines(outcome.structures));
+    return 0;
 }
 
 }  // namespace
 
-int run() {
-    auto working_dir = seeding::fs::current_dir();
-    if (!working_dir) return fail(working_dir.error());
-    if (auto done = prepare_all(*working_dir); !done) return fail(done.error());
-    // A success line that cannot be written is not reported as success.
-    if (std::fputs("Successfully created seed files for castep\n", stdout) < 0 || std::fflush(stdout) != 0) {
-        return fail(support::IoError::from_errno(errno));
+int run(int argc, const char* const* argv) {
+    const Command command = parse_command_line(argc, argv);
+    if (const auto* bad = std::get_if<command::Bad>(&command)) {
+        write_out(stderr, bad->message + "\nTry 'castep-prep --help'.\n");
+        return 2;
     }
-    return 0;
+    if (std::holds_alternative<command::Help>(command)) {
+        write_out(stdout, usage_text());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (std::holds_alternative<command::Version>(command)) {
+        write_out(stdout, version_text());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
+    // A file-size limit makes a write fail with "File too large" instead of
+    // ending the process without a report.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    auto working_dir = fs::current_dir();
+    if (!working_dir) return fail(working_dir.error());
+    if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir);
+    return run_tool(*working_dir);
 }
 
 }  // namespace app

@@ -2,8 +2,10 @@
 
 namespace app {
 
-// Runs the whole preparation in the current working directory, prints the
-// success line or the exit report, and returns the exit status (0 or 1).
-int run();
+// Runs the tool with its command line in the current working directory:
+// prints the success line or the exit report (or the help, version or check
+// output the options ask for) and returns the exit status: 0 success, 1 a
+// failure, 2 a wrong command line.
+int run(int argc, const char* const* argv);
 
 }  // namespace app

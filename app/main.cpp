@@ -1,5 +1,5 @@
-// castep-prep: prepares CASTEP seed folders for every .cell file of the
-// current working directory. Arguments are ignored.
+// castep-prep: prepares CASTEP seed folders for every structure file of the
+// current working directory.
 #include "app/driver.hpp"
 
-int main() { return app::run(); }
+int main(int argc, char** argv) { return app::run(argc, argv); }

@@ -46,12 +46,7 @@ std::expected<double, EnergyCutoffError> Configurator::cutoff_energy(
     using Cutoff = std::expected<double, EnergyCutoffError>;
     if (potentials_dir.native() == potentials_dir_.native()) {
         return largest_cutoff(cell_document, [this](periodic_table::ElementSymbol element) -> Cutoff {
-            std::optional<double>& known = element_cutoffs_[periodic_table::atomic_number(element) - 1];
-            if (known) return *known;
-            auto cutoff =
-                get_cutoff_energy_from_pot(EnergyCutoff::FinePlusTenPercent, table_file(potentials_dir_, element));
-            if (cutoff) known = *cutoff;
-            return cutoff;
+            return element_cutoff(element);
         });
     }
     return largest_cutoff(cell_document, [&](periodic_table::ElementSymbol element) -> Cutoff {
@@ -63,21 +58,39 @@ std::expected<double, EnergyCutoffError> Configurator::cutoff_energy(
     });
 }
 
+std::expected<double, EnergyCutoffError> Configurator::element_cutoff(periodic_table::ElementSymbol element) const {
+    KnownCutoff& known = element_cutoffs_[periodic_table::atomic_number(element) - 1];
+    if (std::holds_alternative<std::monostate>(known)) {
+        auto cutoff = get_cutoff_energy_from_pot(EnergyCutoff::FinePlusTenPercent, table_file(potentials_dir_, element));
+        if (cutoff) {
+            known = *cutoff;
+        } else {
+            known = std::move(cutoff.error());
+        }
+    }
+    if (const auto* error = std::get_if<EnergyCutoffError>(&known)) return std::unexpected(*error);
+    return std::get<double>(known);
+}
+
 std::expected<param::CastepParam, SeedingErrors> Configurator::build_param_for_task(
     const Seed& seed, bool geometry_optimisation) const {
-    const cell::CellDocument& document = seed.cell_doc();
+    auto cutoff = cutoff_energy(seed.cell_doc(), potentials_dir_);
+    if (!cutoff) return std::unexpected(SeedingErrors::CutoffEnergy{std::move(cutoff.error())});
+    return build_param(seed.cell_doc(), *cutoff, geometry_optimisation);
+}
+
+std::expected<param::CastepParam, SeedingErrors> Configurator::build_param(const cell::CellDocument& document,
+                                                                           double cutoff,
+                                                                           bool geometry_optimisation) const {
     bool f_block = false;
     if (edft_for_f_block_) {
         const auto elements = document.get_elements();
         f_block = std::any_of(elements.begin(), elements.end(), is_f_block);
     }
 
-    auto cutoff = cutoff_energy(document, potentials_dir_);
-    if (!cutoff) return std::unexpected(SeedingErrors::CutoffEnergy{std::move(cutoff.error())});
-
     const auto spin = static_cast<double>(document.total_spin());
-    auto built = geometry_optimisation ? param::geom_opt_param_template(*cutoff, spin)
-                                       : param::dos_opt_param_template(*cutoff, spin);
+    auto built = geometry_optimisation ? param::geom_opt_param_template(cutoff, spin)
+                                       : param::dos_opt_param_template(cutoff, spin);
     if (!built) return std::unexpected(SeedingErrors::ParamBuildingError{std::move(built.error())});
 
     if (f_block && built->electro_min) {

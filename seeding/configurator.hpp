@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <variant>
 
 #include "cell/model.hpp"
 #include "param/model.hpp"
@@ -58,10 +59,22 @@ public:
     [[nodiscard]] std::expected<param::CastepParam, SeedingErrors> build_param_for_task(
         const Seed& seed, bool geometry_optimisation) const override;
 
+    // The FINE+10% cutoff of the element's table file in the configurator's
+    // own folder. The file is read at most once: its cutoff, or the error it
+    // gave, is remembered.
+    [[nodiscard]] std::expected<double, EnergyCutoffError> element_cutoff(periodic_table::ElementSymbol element) const;
+
+    // The parameters of a document whose cutoff is already known.
+    [[nodiscard]] std::expected<param::CastepParam, SeedingErrors> build_param(const cell::CellDocument& document,
+                                                                               double cutoff,
+                                                                               bool geometry_optimisation) const;
+
 private:
     std::filesystem::path potentials_dir_;
     bool edft_for_f_block_;
-    mutable std::array<std::optional<double>, periodic_table::ELEMENT_COUNT> element_cutoffs_{};
+    // Per element: not read yet, its cutoff, or the error its file gave.
+    using KnownCutoff = std::variant<std::monostate, double, EnergyCutoffError>;
+    mutable std::array<KnownCutoff, periodic_table::ELEMENT_COUNT> element_cutoffs_{};
     mutable std::map<std::filesystem::path, double> cutoff_cache_;
 };
 

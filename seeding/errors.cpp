@@ -75,7 +75,7 @@ std::string EnergyCutoffError::debug() const {
 }
 
 std::string SeedingErrors::message() const {
-    return std::visit(
+    std::string text = std::visit(
         Overloaded{
             [](const InvalidPattern&) { return std::string("The glob match pattern has invalid UTF-8 characters"); },
             [](const NoMatchingResults&) { return std::string("Did not find any matching results"); },
@@ -94,6 +94,8 @@ std::string SeedingErrors::message() const {
             [](const ParamBuildingError&) { return std::string("Error in building castep param"); },
         },
         value_);
+    if (place_.empty()) return text;
+    return place_ + ": " + text;
 }
 
 const support::Error* SeedingErrors::cause() const {

@@ -125,12 +125,23 @@ public:
         : value_(std::move(v)) {}
 
     [[nodiscard]] const Variant& value() const { return value_; }
+    // The message, preceded by the place and ": " when the error has a place.
     [[nodiscard]] std::string message() const override;
     [[nodiscard]] const support::Error* cause() const override;
     [[nodiscard]] std::string debug() const override;
 
+    // The file (and line) the error is about, as a path relative to the
+    // working folder ("NaCl.cell:12", "NaCl/NaCl.param"); empty when the
+    // error is about no one file.
+    [[nodiscard]] const std::string& place() const { return place_; }
+    [[nodiscard]] SeedingErrors at(std::string place) && {
+        place_ = std::move(place);
+        return std::move(*this);
+    }
+
 private:
     Variant value_;
+    std::string place_;
 };
 
 }  // namespace seeding

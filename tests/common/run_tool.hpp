@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/temp_dir.hpp"
 
@@ -19,8 +20,10 @@ struct RunResult {
     std::string err;
 };
 
-// `stdout_path` replaces the captured standard output (e.g. /dev/full).
-inline RunResult run_tool(const std::filesystem::path& working_dir, const std::filesystem::path& stdout_path = {}) {
+// Runs the tool with the given arguments. `stdout_path` replaces the captured
+// standard output (e.g. /dev/full).
+inline RunResult run_tool_args(const std::filesystem::path& working_dir, const std::vector<std::string>& args,
+                               const std::filesystem::path& stdout_path = {}) {
     TempDir capture;
     const auto out_path = stdout_path.empty() ? capture / "stdout" : stdout_path;
     const auto err_path = capture / "stderr";
@@ -31,7 +34,10 @@ inline RunResult run_tool(const std::filesystem::path& working_dir, const std::f
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(working_dir.c_str()) != 0) {
             ::_exit(127);
         }
-        ::execl(CASTEP_PREP_BIN, "castep-prep", static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>("castep-prep")};
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(CASTEP_PREP_BIN, argv.data());
         ::_exit(127);
     }
     RunResult result;
@@ -40,6 +46,10 @@ inline RunResult run_tool(const std::filesystem::path& working_dir, const std::f
     if (stdout_path.empty()) result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
+}
+
+inline RunResult run_tool(const std::filesystem::path& working_dir, const std::filesystem::path& stdout_path = {}) {
+    return run_tool_args(working_dir, {}, stdout_path);
 }
 
 }  // namespace test_support

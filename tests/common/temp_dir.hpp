@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,24 @@ inline std::vector<std::string> listing(const std::filesystem::path& folder) {
 inline std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Everything under a folder, by path relative to it: a file's content, a
+// link's "-> target", a folder's "<folder>". Links are not followed.
+inline std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> tree;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+        const std::string name = std::filesystem::relative(it->path(), folder).string();
+        if (it->is_symlink()) {
+            tree[name] = "-> " + std::filesystem::read_symlink(it->path()).string();
+        } else if (it->is_directory()) {
+            tree[name] = "<folder>";
+        } else {
+            tree[name] = read_file(it->path());
+        }
+    }
+    return tree;
 }
 
 }  // namespace test_support

@@ -34,7 +34,7 @@ TEST(RunFailures, FolderNamedLikeACellFile) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: Error during reading given cell file path: Is a directory (os error 21)\n"
+              "Error: x.cell: Error during reading given cell file path: Is a directory (os error 21)\n"
               "\n"
               "Caused by:\n"
               "    Is a directory (os error 21)\n");
@@ -46,7 +46,7 @@ TEST(RunFailures, CellFileNotUtf8) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: Error during reading given cell file path: stream did not contain valid UTF-8\n"
+              "Error: a.cell: Error during reading given cell file path: stream did not contain valid UTF-8\n"
               "\n"
               "Caused by:\n"
               "    stream did not contain valid UTF-8\n");
@@ -59,7 +59,8 @@ TEST(RunFailures, MissingPotentialFileStopsBeforeAnythingIsCreated) {
     dir.write("Cl_00PBE.usp", "400 FINE\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: Error during copy: No such file or directory (os error 2)\n");
+    EXPECT_EQ(result.err,
+              "Error: Na_00PBE.usp (needed by NaCl.cell): Error during copy: No such file or directory (os error 2)\n");
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell"}));
 }
 
@@ -72,7 +73,7 @@ TEST(RunFailures, ParseFailureAfterValidFilesWritesNothing) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: Error during parsing cell file: Missing lattice parameters and/or ionic positions!\n"
+              "Error: c.cell: Error during parsing cell file: Missing lattice parameters and/or ionic positions!\n"
               "\n"
               "Caused by:\n"
               "    Missing lattice parameters and/or ionic positions!\n");
@@ -87,7 +88,8 @@ TEST(RunFailures, RegularFileInPlaceOfTheSeedFolder) {
     dir.write("NaCl", "not a folder");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: Error during writing: Not a directory (os error 20)\n");
+    EXPECT_EQ(result.err,
+              "Error: NaCl: Error during creating seed dir: the seed folder exists and is not a folder\n");
     EXPECT_EQ(test_support::read_file(dir / "NaCl"), "not a folder");
 }
 
@@ -102,15 +104,14 @@ TEST(RunFailures, MissingTableFileForTheCutoff) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: Error getting cutoff energy: open potential file failed. No such file or directory (os error "
-              "2)\n"
+              "Error: Na_00PBE.usp: Error getting cutoff energy: open potential file failed. No such file or "
+              "directory (os error 2)\n"
               "\n"
               "Caused by:\n"
               "    0: open potential file failed. No such file or directory (os error 2)\n"
               "    1: No such file or directory (os error 2)\n");
-    // The folder was made before the parameters failed; nothing is in it.
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "NaCl"));
-    EXPECT_TRUE(listing(dir / "NaCl").empty());
+    // Every cutoff is read before anything is written.
+    EXPECT_FALSE(std::filesystem::exists(dir / "NaCl"));
 }
 
 TEST(RunFailures, StructureWithoutIons) {
@@ -121,7 +122,7 @@ TEST(RunFailures, StructureWithoutIons) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: Error getting cutoff energy: Error in comparing the largest cutoff energy\n"
+              "Error: empty.cell: Error getting cutoff energy: Error in comparing the largest cutoff energy\n"
               "\n"
               "Caused by:\n"
               "    Error in comparing the largest cutoff energy\n");
@@ -135,7 +136,8 @@ TEST(RunFailures, BinaryPseudopotentialFile) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: Error getting cutoff energy: read potential file failed. stream did not contain valid UTF-8\n"
+              "Error: Na_00PBE.usp: Error getting cutoff energy: read potential file failed. stream did not "
+              "contain valid UTF-8\n"
               "\n"
               "Caused by:\n"
               "    0: read potential file failed. stream did not contain valid UTF-8\n"
@@ -151,7 +153,7 @@ TEST(RunFailures, SpecialFilesAreRefusedWithoutReading) {
         const auto result = run_tool(dir.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err,
-                  "Error: Error during reading given cell file path: not a regular file\n\nCaused by:\n"
+                  "Error: pipe.cell: Error during reading given cell file path: not a regular file\n\nCaused by:\n"
                   "    not a regular file\n");
     }
     {
@@ -162,7 +164,8 @@ TEST(RunFailures, SpecialFilesAreRefusedWithoutReading) {
         const auto result = run_tool(dir.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err,
-                  "Error: Error getting cutoff energy: open potential file failed. not a regular file\n\nCaused by:\n"
+                  "Error: Na_00PBE.usp: Error getting cutoff energy: open potential file failed. not a regular "
+                  "file\n\nCaused by:\n"
                   "    0: open potential file failed. not a regular file\n"
                   "    1: not a regular file\n");
     }
@@ -177,7 +180,7 @@ TEST(RunFailures, DotStemsDoNotNameASeedFolder) {
         const auto result = run_tool(dir.path());
         EXPECT_EQ(result.status, 1);
         const std::string stem = std::string(name).substr(0, std::string(name).size() - 5);
-        EXPECT_EQ(result.err, "Error: Error during creating seed dir: the seed name `" + stem +
+        EXPECT_EQ(result.err, "Error: " + stem + ": Error during creating seed dir: the seed name `" + stem +
                                   "` does not name a folder of its own\n");
         EXPECT_EQ(test_support::read_file(dir / name), NACL);
         EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{name, "Cl_00PBE.usp", "Na_00PBE.usp"}));

@@ -278,20 +278,26 @@ TEST(RunSuccess, DanglingLinkInTheSeedFolderIsKept) {
 }
 
 TEST(RunSuccess, HiddenNamesMatchAndSeedsGoInByteOrder) {
-    // .h comes first, then a (which fails: a regular file is in the way), so
-    // b is never reached.
+    // .h, a and b are all seeded, .h first: a regular file in the place of
+    // a's and of b's seed folder makes the report name a, the first of them.
     TempDir dir;
     add_potentials(dir);
     for (const char* name : {"b.cell", "a.cell", ".h.cell"}) dir.write(name, NACL_INPUT);
-    dir.write("a", "in the way");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Error: Error during writing: Not a directory (os error 20)\n");
+    ASSERT_EQ(run_tool(dir.path()).status, 0);
     EXPECT_EQ(listing(dir / ".h"), (std::vector<std::string>{".h.cell", ".h.param", ".h_DOS.cell", ".h_DOS.param",
                                                              "Cl_00PBE.usp", "Na_00PBE.usp"}));
     EXPECT_EQ(read_file(dir / ".h" / ".h.param"), GEOM_PARAM);
-    EXPECT_FALSE(std::filesystem::exists(dir / "b"));
+
+    TempDir again;
+    add_potentials(again);
+    for (const char* name : {"b.cell", "a.cell", ".h.cell"}) again.write(name, NACL_INPUT);
+    again.write("b", "in the way");
+    again.write("a", "in the way");
+    const auto result = run_tool(again.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error: a: Error during creating seed dir: the seed folder exists and is not a folder\n");
+    EXPECT_FALSE(std::filesystem::exists(again / ".h"));
 }
 
 TEST(RunSuccess, LanthanideSwitchesBothParamFilesToEnsembleDft) {

@@ -1,0 +1,279 @@
+#include "seeding/study.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "cell/reader/cell_parser.hpp"
+#include "seeding/file_system.hpp"
+#include "support/number_text.hpp"
+#include "support/text.hpp"
+
+namespace seeding {
+
+namespace {
+
+using periodic_table::ElementSymbol;
+
+constexpr std::string_view CELL_SUFFIX = ".cell";
+
+const cell::SpeciesPotBlock* first_species_pot(const cell::CellDocument& document) {
+    if (!document.entries) return nullptr;
+    for (const auto& entry : *document.entries) {
+        if (const auto* block = std::get_if<cell::SpeciesPotBlock>(&entry)) return block;
+    }
+    return nullptr;
+}
+
+// The place of a reader error: the file, and the rejected line when the
+// error has one.
+std::string parse_error_place(const std::string& file_name, const cell::CellParseError& /*error*/) {
+    return file_name;
+}
+
+// The pseudopotential files the structures need, each with the first
+// structure (by index, in name order) that needs it. A structure with a
+// SPECIES_POT block needs the files its first such block names; one without
+// makes the table file of every element of every structure needed. The table
+// file of an element is needed by the first structure that holds the element
+// or names the file in its block.
+class NeededPotentials {
+public:
+    void add(std::size_t index, const cell::CellDocument& document) {
+        if (const auto* block = first_species_pot(document)) {
+            for (const auto& pot : block->potentials) note(pot.pot_file, index);
+        } else {
+            table_files_needed_ = true;
+        }
+        for (const auto& position : document.ionic_positions.positions) {
+            auto& first = first_holder_[periodic_table::atomic_number(position.element)];
+            first = std::min(first, index);
+        }
+    }
+
+    // Name → index of the first structure that needs it, in ascending byte
+    // order of the names.
+    [[nodiscard]] std::map<std::string, std::size_t> files() const {
+        std::map<std::string, std::size_t> needed = named_;
+        if (!table_files_needed_) return needed;
+        for (std::size_t z = 1; z < first_holder_.size(); ++z) {
+            if (first_holder_[z] == NONE) continue;
+            const std::string file(periodic_table::get_by_symbol(static_cast<ElementSymbol>(z)).potential_file);
+            auto [it, inserted] = needed.emplace(file, first_holder_[z]);
+            if (!inserted) it->second = std::min(it->second, first_holder_[z]);
+        }
+        return needed;
+    }
+
+private:
+    static constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
+
+    void note(const std::string& file, std::size_t index) { named_.emplace(file, index); }
+
+    std::map<std::string, std::size_t> named_;
+    std::array<std::size_t, periodic_table::ELEMENT_COUNT + 1> first_holder_ = [] {
+        std::array<std::size_t, periodic_table::ELEMENT_COUNT + 1> none{};
+        none.fill(NONE);
+        return none;
+    }();
+    bool table_files_needed_ = false;
+};
+
+}  // namespace
+
+std::expected<StructureListing, SeedingErrors> list_structure_files(const std::filesystem::path& root) {
+    if (!support::is_valid_utf8(root.native())) return std::unexpected(SeedingErrors::InvalidPattern{});
+    auto names = fs::list_dir(root);
+    if (!names) return std::unexpected(SeedingErrors::GlobError{GlobPathError(root, std::move(names.error()))});
+    StructureListing listing;
+    for (auto& name : *names) {
+        if (!std::string_view(name).ends_with(CELL_SUFFIX)) continue;
+        (support::is_valid_utf8(name) ? listing.names : listing.skipped).push_back(std::move(name));
+    }
+    // std::string compares as unsigned bytes.
+    std::sort(listing.names.begin(), listing.names.end());
+    std::sort(listing.skipped.begin(), listing.skipped.end());
+    return listing;
+}
+
+std::string skipped_name_warning(std::string_view name) {
+    std::string out = "warning: ";
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        // The longest valid UTF-8 character at `pos` (1 to 4 bytes), if any.
+        std::size_t length = 0;
+        for (std::size_t n = 1; n <= 4 && pos + n <= name.size(); ++n) {
+            if (support::is_valid_utf8(name.substr(pos, n))) {
+                length = n;
+                break;
+            }
+        }
+        if (length == 0) {
+            constexpr std::string_view HEX = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(name[pos]);
+            out += "\\x";
+            out += HEX[byte >> 4U];
+            out += HEX[byte & 0xFU];
+            ++pos;
+        } else {
+            out.append(name.substr(pos, length));
+            pos += length;
+        }
+    }
+    out += ": file name is not valid UTF-8; skipped\n";
+    return out;
+}
+
+void append_not_carried_over(std::string& out, const std::string& file_name, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    out += "warning: " + file_name + ": not carried over: ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i != 0) out += ", ";
+        out += names[i];
+    }
+    out += '\n';
+}
+
+std::string seed_name_of(std::string_view file_name) {
+    return std::filesystem::path(file_name).stem().string();
+}
+
+std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesystem::path& root,
+                                                             const std::string& file_name) {
+    auto text = fs::read_to_string(root / file_name);
+    if (!text) return std::unexpected(SeedingErrors(SeedingErrors::ReadToString{std::move(text.error())}).at(file_name));
+    cell::CellParser parser(*text);
+    auto document = parser.parse();
+    if (!document) {
+        std::string place = parse_error_place(file_name, document.error());
+        return std::unexpected(SeedingErrors(SeedingErrors::CellParseError{document.error()}).at(std::move(place)));
+    }
+    return ParsedStructure{std::move(*document), {}};
+}
+
+std::expected<double, SeedingErrors> structure_cutoff(const Configurator& configurator,
+                                                      const cell::CellDocument& document,
+                                                      const std::string& file_name) {
+    const auto elements = document.get_elements();
+    if (elements.empty()) {
+        return std::unexpected(
+            SeedingErrors(SeedingErrors::CutoffEnergy{EnergyCutoffError::NoElements{}}).at(file_name));
+    }
+    double largest = 0.0;
+    for (const auto element : elements) {
+        auto cutoff = configurator.element_cutoff(element);
+        if (!cutoff) {
+            return std::unexpected(SeedingErrors(SeedingErrors::CutoffEnergy{std::move(cutoff.error())})
+                                       .at(std::string(periodic_table::get_by_symbol(element).potential_file)));
+        }
+        largest = std::max(largest, *cutoff);
+    }
+    return largest;
+}
+
+std::expected<void, SeedingErrors> check_seed_folder(const std::filesystem::path& root, const std::string& seed_name) {
+    const auto refuse = [&seed_name](IoError error) {
+        return std::unexpected(SeedingErrors(SeedingErrors::CreateSeedDir{std::move(error)}).at(seed_name));
+    };
+    // The cell files "..cell" and "...cell" have the stems "." and "..": their
+    // "seed folder" would be the working folder or its parent, and the run
+    // would overwrite the input file or write outside the working folder.
+    if (seed_name == "." || seed_name == "..") {
+        return refuse(IoError::custom("the seed name `" + seed_name + "` does not name a folder of its own"));
+    }
+    struct stat st {};
+    if (::lstat((root / seed_name).c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return refuse(IoError::from_errno(errno));
+    }
+    if (S_ISLNK(st.st_mode)) return refuse(IoError::custom("the seed folder is a symbolic link"));
+    if (!S_ISDIR(st.st_mode)) return refuse(IoError::custom("the seed folder exists and is not a folder"));
+    return {};
+}
+
+CheckOutcome check_structures(const std::filesystem::path& root, const StructureListing& listing,
+                              const Configurator& configurator, const ProblemSink& sink) {
+    CheckOutcome outcome;
+    const auto problem = [&](SeedingErrors error) {
+        outcome.clean = false;
+        return sink(std::move(error));
+    };
+
+    // (1) Every structure file read and parsed. What the later checks need of
+    // a document (its elements, its SPECIES_POT names) is taken while it is
+    // at hand; the document itself is not kept.
+    NeededPotentials needed;
+    struct Parsed {
+        std::size_t index;  // in the listing
+        std::vector<ElementSymbol> elements;
+    };
+    std::vector<Parsed> parsed;
+    for (std::size_t i = 0; i < listing.names.size(); ++i) {
+        auto structure = read_structure(root, listing.names[i]);
+        if (!structure) {
+            if (!problem(std::move(structure.error()))) return outcome;
+            continue;
+        }
+        needed.add(i, structure->document);
+        parsed.push_back({i, structure->document.get_elements()});
+        outcome.structures.push_back({listing.names[i], std::move(structure->not_carried_over)});
+    }
+
+    // (2) The needed pseudopotential files, in ascending byte order. The
+    // driver's pseudopotential folder is the working folder itself, so a
+    // missing file cannot be copied and the copy reports why.
+    std::set<std::string> missing;
+    for (const auto& [file, index] : needed.files()) {
+        const std::filesystem::path destination = root / file;
+        if (fs::metadata(destination)) continue;
+        if (auto copied = fs::copy_file(configurator.potentials_dir() / file, destination); !copied) {
+            missing.insert(file);
+            const std::string place = file + " (needed by " + listing.names[index] + ")";
+            if (!problem(SeedingErrors(SeedingErrors::CopyError{std::move(copied.error())}).at(place))) {
+                return outcome;
+            }
+        }
+    }
+
+    // (3) The cutoffs. A pseudopotential file that fails is reported once,
+    // however many structures need it, and not at all when (2) has already
+    // reported it missing.
+    std::array<bool, periodic_table::ELEMENT_COUNT + 1> reported{};
+    for (const auto& structure : parsed) {
+        const std::string& file_name = listing.names[structure.index];
+        if (structure.elements.empty()) {
+            if (!problem(SeedingErrors(SeedingErrors::CutoffEnergy{EnergyCutoffError::NoElements{}}).at(file_name))) {
+                return outcome;
+            }
+            continue;
+        }
+        for (const auto element : structure.elements) {
+            auto cutoff = configurator.element_cutoff(element);
+            const auto z = periodic_table::atomic_number(element);
+            if (cutoff || reported[z]) continue;
+            reported[z] = true;
+            std::string pot_file(periodic_table::get_by_symbol(element).potential_file);
+            if (missing.contains(pot_file)) continue;
+            if (!problem(SeedingErrors(SeedingErrors::CutoffEnergy{std::move(cutoff.error())}).at(std::move(pot_file)))) {
+                return outcome;
+            }
+        }
+    }
+
+    // (4) The seed folders.
+    for (const auto& structure : parsed) {
+        const std::string& file_name = listing.names[structure.index];
+        if (auto folder = check_seed_folder(root, seed_name_of(file_name)); !folder) {
+            if (!problem(std::move(folder.error()))) return outcome;
+        }
+    }
+    return outcome;
+}
+
+}  // namespace seeding
