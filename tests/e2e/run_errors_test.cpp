@@ -187,6 +187,85 @@ TEST(RunFailures, DotStemsDoNotNameASeedFolder) {
     }
 }
 
+TEST(RunFailures, NeededByNamesTheFirstFileThatHoldsTheElement) {
+    // b.cell has no SPECIES_POT block, so the table files of every element of
+    // the folder are needed, K's among them; b does not hold K, a does.
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("k.usp", "300 FINE\n");
+    dir.write("a.cell",
+              "%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n"
+              "%BLOCK POSITIONS_FRAC\nK 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n"
+              "%BLOCK SPECIES_POT\nK k.usp\n%ENDBLOCK SPECIES_POT\n");
+    dir.write("b.cell", NACL);
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: K_00PBE.usp (needed by a.cell): Error during copy: No such file or directory (os error 2)\n");
+
+    // A file named in a SPECIES_POT block is needed by the file that names it.
+    TempDir named;
+    add_potentials(named);
+    named.write("a.cell", NACL);
+    named.write("b.cell", NACL + "%BLOCK SPECIES_POT\nNa na_own.usp\n%ENDBLOCK SPECIES_POT\n");
+    const auto own = run_tool(named.path());
+    EXPECT_EQ(own.status, 1);
+    EXPECT_EQ(own.err,
+              "Error: na_own.usp (needed by b.cell): Error during copy: No such file or directory (os error 2)\n");
+}
+
+TEST(RunFailures, BadPseudopotentialFileLeavesTheFolderUntouched) {
+    // The cutoffs of every seed are read before the first seed folder is made.
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("a.cell", NACL);
+    dir.write("b.cell",
+              "%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n"
+              "%BLOCK POSITIONS_FRAC\nK 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n");
+    dir.write("K_00PBE.usp", "");
+    const auto before = test_support::snapshot(dir.path());
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: K_00PBE.usp: Error getting cutoff energy: Failed to parse fine energy from pseudopotential "
+              "file.\n"
+              "\n"
+              "Caused by:\n"
+              "    Failed to parse fine energy from pseudopotential file.\n");
+    EXPECT_EQ(test_support::snapshot(dir.path()), before);
+}
+
+TEST(RunFailures, SeedFileThatCannotBeWrittenIsNamed) {
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("NaCl.cell", NACL);
+    std::filesystem::create_directories(dir / "NaCl" / "NaCl_DOS.param");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error: NaCl/NaCl_DOS.param: Error during writing: Is a directory (os error 21)\n");
+}
+
+TEST(RunFailures, NamesThatAreNotUtf8AreSkippedWithAWarning) {
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("NaCl.cell", NACL);
+    dir.write("b\xff\xc3.cell", NACL);
+    dir.write("a\xe9t\xc3\xa9.cell", NACL);
+    const std::string warnings =
+        "warning: a\\xE9t\xc3\xa9.cell: file name is not valid UTF-8; skipped\n"
+        "warning: b\\xFF\\xC3.cell: file name is not valid UTF-8; skipped\n";
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, warnings);
+    EXPECT_EQ(listing(dir.path()).size(), 6U);  // the inputs and the one seed folder NaCl
+
+    // They come first also when the run then fails.
+    std::filesystem::remove(dir / "NaCl.cell");
+    const auto failed = run_tool(dir.path());
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, warnings + "Error: Did not find any matching results\n");
+}
+
 TEST(RunFailures, SuccessLineThatCannotBeWritten) {
     TempDir dir;
     add_potentials(dir);

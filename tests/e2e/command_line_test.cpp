@@ -1,0 +1,160 @@
+// The real binary's command line: help, version, check and wrong arguments,
+// none of which may change the folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.hpp"
+#include "common/nacl_fixture.hpp"
+#include "common/run_tool.hpp"
+
+namespace {
+
+using test_support::run_tool_args;
+using test_support::snapshot;
+using test_support::TempDir;
+
+struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+TEST(CommandLine, OptionsAndWrongArgumentsLeaveTheFolderAsItIs) {
+    const std::string try_help = "Try 'castep-prep --help'.\n";
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, app::usage_text(), ""},
+        {{"-h"}, 0, app::usage_text(), ""},
+        {{"--version"}, 0, "castep-prep 0.2.0\n", ""},
+        {{"--check"}, 0, "1 cell file ready\n", ""},
+        {{"--frobnicate"}, 2, "", "castep-prep: unknown option '--frobnicate'\n" + try_help},
+        {{"-x"}, 2, "", "castep-prep: unknown option '-x'\n" + try_help},
+        {{"NaCl.cell"}, 2, "", "castep-prep: unexpected argument 'NaCl.cell'\n" + try_help},
+        {{"--check", "now"}, 2, "", "castep-prep: unexpected argument 'now'\n" + try_help},
+        {{"--help", "--check"}, 2, "", "castep-prep: unexpected argument '--check'\n" + try_help},
+        {{""}, 2, "", "castep-prep: unexpected argument ''\n" + try_help},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        test_support::add_nacl_potentials(dir);
+        dir.write("NaCl.cell", test_support::NACL_CELL);
+        const auto before = snapshot(dir.path());
+        const auto result = run_tool_args(dir.path(), c.args);
+        const std::string label = c.args.front();
+        EXPECT_EQ(result.status, c.status) << label;
+        EXPECT_EQ(result.out, c.out) << label;
+        EXPECT_EQ(result.err, c.err) << label;
+        EXPECT_EQ(snapshot(dir.path()), before) << label;
+    }
+}
+
+TEST(CommandLine, HelpNamesWhatTheToolReadsAndWrites) {
+    const std::string usage = app::usage_text();
+    for (const char* word : {"--check", "--help", "--version", ".cell", "S_DOS.param", "Exit status"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    }
+}
+
+TEST(CommandLine, CheckReportsEveryProblemInRunOrderAndWritesNothing) {
+    TempDir dir;
+    test_support::add_nacl_potentials(dir);
+    dir.write("a.cell", test_support::NACL_CELL);
+    dir.write("b.cell", "%BLOCK LATTICE_CART\n1 0 0\n0 1 0\n0 0 1\n%ENDBLOCK LATTICE_CART\n");
+    dir.write("c.cell", test_support::NACL_CELL + "! caf\xe9\n");
+    // K_00PBE.usp is missing; Ca_00PBE.usp has no hint; d's seed folder is a file.
+    dir.write("d.cell",
+              "%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n"
+              "%BLOCK POSITIONS_FRAC\nK 0 0 0\nCa 0.5 0.5 0.5\nCl 0 0.5 0\n%ENDBLOCK POSITIONS_FRAC\n");
+    dir.write("Ca_00PBE.usp", "no hint here\n");
+    dir.write("d", "in the way");
+    const auto before = snapshot(dir.path());
+
+    const auto result = run_tool_args(dir.path(), {"--check"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "Error: b.cell: Error during parsing cell file: Missing lattice parameters and/or ionic positions!\n"
+              "\n"
+              "Caused by:\n"
+              "    Missing lattice parameters and/or ionic positions!\n"
+              "\n"
+              "Error: c.cell: Error during reading given cell file path: stream did not contain valid UTF-8\n"
+              "\n"
+              "Caused by:\n"
+              "    stream did not contain valid UTF-8\n"
+              "\n"
+              "Error: K_00PBE.usp (needed by d.cell): Error during copy: No such file or directory (os error 2)\n"
+              "\n"
+              "Error: Ca_00PBE.usp: Error getting cutoff energy: Failed to parse fine energy from pseudopotential "
+              "file.\n"
+              "\n"
+              "Caused by:\n"
+              "    Failed to parse fine energy from pseudopotential file.\n"
+              "\n"
+              "Error: d: Error during creating seed dir: the seed folder exists and is not a folder\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+
+    // The run itself stops at the first of them, with nothing written.
+    const auto run = test_support::run_tool(dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "Error: b.cell: Error during parsing cell file: Missing lattice parameters and/or ionic positions!\n"
+              "\n"
+              "Caused by:\n"
+              "    Missing lattice parameters and/or ionic positions!\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST(CommandLine, CheckOverAThousandStructuresNamesEveryFault) {
+    TempDir dir;
+    test_support::add_nacl_potentials(dir);
+    for (int i = 0; i < 1000; ++i) {
+        std::string name = "s" + std::to_string(10000 + i).substr(1) + ".cell";
+        std::string text = test_support::NACL_CELL;
+        if (i == 100) text = "%BLOCK POSITIONS_FRAC\nNa 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n";
+        if (i == 500) text += "! \xff\n";
+        if (i == 900) text = "%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n";
+        if (i == 700) {
+            text = "%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n"
+                   "%BLOCK POSITIONS_FRAC\nK 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n";
+        }
+        dir.write(name, text);
+    }
+    const auto result = run_tool_args(dir.path(), {"--check"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: s0100.cell: Error during parsing cell file: Missing lattice parameters and/or ionic "
+              "positions!\n"
+              "\n"
+              "Caused by:\n"
+              "    Missing lattice parameters and/or ionic positions!\n"
+              "\n"
+              "Error: s0500.cell: Error during reading given cell file path: stream did not contain valid UTF-8\n"
+              "\n"
+              "Caused by:\n"
+              "    stream did not contain valid UTF-8\n"
+              "\n"
+              "Error: s0900.cell: Error during parsing cell file: Missing lattice parameters and/or ionic "
+              "positions!\n"
+              "\n"
+              "Caused by:\n"
+              "    Missing lattice parameters and/or ionic positions!\n"
+              "\n"
+              "Error: K_00PBE.usp (needed by s0700.cell): Error during copy: No such file or directory (os error "
+              "2)\n");
+    EXPECT_EQ(test_support::listing(dir.path()).size(), 1002U);
+}
+
+TEST(CommandLine, CheckCountsTheReadyFiles) {
+    TempDir dir;
+    test_support::add_nacl_potentials(dir);
+    for (const char* name : {"a.cell", "b.cell", "c.cell"}) dir.write(name, test_support::NACL_CELL);
+    const auto result = run_tool_args(dir.path(), {"--check"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "3 cell files ready\n");
+    EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
