@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "app/command_line.hpp"
 #include "app/exit_report.hpp"
+#include "app/progress.hpp"
 #include "cell/writer.hpp"
 #include "param/writer.hpp"
 #include "seeding/configurator.hpp"
@@ -108,6 +110,8 @@ int fail(const support::Error& error) {
     return 1;
 }
 
+bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 // Lists the structures; every name skipped gets its warning line first.
 std::expected<seeding::StructureListing, SeedingErrors> list_structures(const std::filesystem::path& root) {
     auto listing = seeding::list_structure_files(root);
@@ -122,19 +126,32 @@ int run_tool(const std::filesystem::path& root) {
     auto listing = list_structures(root);
     if (!listing) return fail(listing.error());
 
+    Progress progress(stderr_is_terminal(), listing->names.size());
+    progress.start("checking");
     std::optional<SeedingErrors> first;
-    const auto outcome = seeding::check_structures(root, *listing, configurator, [&first](SeedingErrors error) {
-        first.emplace(std::move(error));
-        return false;
-    });
-    if (first) return fail(*first);
+    const auto outcome = seeding::check_structures(
+        root, *listing, configurator,
+        [&first](SeedingErrors error) {
+            first.emplace(std::move(error));
+            return false;
+        },
+        [&progress](std::size_t done) { progress.update(done); });
+    if (first) {
+        progress.clear();
+        return fail(*first);
+    }
 
+    progress.start("writing");
     std::string warnings;
+    std::size_t done = 0;
     for (const auto& structure : outcome.structures) {
         if (auto written = write_seed(root, configurator, structure.file_name, warnings); !written) {
+            progress.clear();
             return fail(written.error());
         }
+        progress.update(++done);
     }
+    progress.clear();
     // A success line that cannot be written is not reported as success.
     if (std::fputs(SUCCESS_LINE.data(), stdout) < 0 || std::fflush(stdout) != 0) {
         return fail(support::IoError::from_errno(errno));
@@ -148,12 +165,19 @@ int check_tool(const std::filesystem::path& root) {
     auto listing = list_structures(root);
     if (!listing) return fail(listing.error());
 
+    Progress progress(stderr_is_terminal(), listing->names.size());
+    progress.start("checking");
     std::size_t problems = 0;
-    const auto outcome = seeding::check_structures(root, *listing, configurator, [&problems](SeedingErrors error) {
-        if (problems++ != 0) write_out(stderr, "\n");
-        write_out(stderr, render_exit_report(error));
-        return true;
-    });
+    const auto outcome = seeding::check_structures(
+        root, *listing, configurator,
+        [&problems, &progress](SeedingErrors error) {
+            progress.clear();
+            if (problems++ != 0) write_out(stderr, "\n");
+            write_out(stderr, render_exit_report(error));
+            return true;
+        },
+        [&progress](std::size_t done) { progress.update(done); });
+    progress.clear();
     if (!outcome.clean) return 1;
     std::string ready;
     support::append_unsigned(ready, outcome.structures.size());

@@ -198,7 +198,8 @@ std::expected<void, SeedingErrors> check_seed_folder(const std::filesystem::path
 }
 
 CheckOutcome check_structures(const std::filesystem::path& root, const StructureListing& listing,
-                              const Configurator& configurator, const ProblemSink& sink) {
+                              const Configurator& configurator, const ProblemSink& sink,
+                              const std::function<void(std::size_t)>& on_read) {
     CheckOutcome outcome;
     const auto problem = [&](SeedingErrors error) {
         outcome.clean = false;
@@ -216,6 +217,7 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
     std::vector<Parsed> parsed;
     for (std::size_t i = 0; i < listing.names.size(); ++i) {
         auto structure = read_structure(root, listing.names[i]);
+        if (on_read) on_read(i + 1);
         if (!structure) {
             if (!problem(std::move(structure.error()))) return outcome;
             continue;

@@ -64,14 +64,16 @@ using ProblemSink = std::function<bool(SeedingErrors)>;
 // (3) the cutoffs, seeds in name order and each seed's elements by atomic
 // number (each file read once, through the configurator); (4) the seed
 // folders, in name order. Each problem goes to `sink`; the checks stop as soon
-// as it returns false. Returns the summaries of the structures that parsed,
-// and whether no problem was found.
+// as it returns false. `on_read`, when given, is called with the count of
+// structure files read so far. Returns the summaries of the structures that
+// parsed, and whether no problem was found.
 struct CheckOutcome {
     std::vector<StructureSummary> structures;
     bool clean = true;
 };
 [[nodiscard]] CheckOutcome check_structures(const std::filesystem::path& root, const StructureListing& listing,
-                                            const Configurator& configurator, const ProblemSink& sink);
+                                            const Configurator& configurator, const ProblemSink& sink,
+                                            const std::function<void(std::size_t)>& on_read = {});
 
 // The largest FINE+10% cutoff over the table pseudopotential files of the
 // document's elements, read through the configurator; an error carries the

@@ -3,6 +3,7 @@
 // standard output, standard error and exit status.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ struct RunResult {
     int status = -1;
     std::string out;
     std::string err;
+    long max_rss_kib = 0;  // the child's peak resident memory
 };
 
 // Runs the tool with the given arguments. `stdout_path` replaces the captured
@@ -42,7 +44,11 @@ inline RunResult run_tool_args(const std::filesystem::path& working_dir, const s
     }
     RunResult result;
     int wstatus = 0;
-    if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    struct rusage usage {};
+    if (pid > 0 && ::wait4(pid, &wstatus, 0, &usage) == pid && WIFEXITED(wstatus)) {
+        result.status = WEXITSTATUS(wstatus);
+        result.max_rss_kib = usage.ru_maxrss;
+    }
     if (stdout_path.empty()) result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
