@@ -70,7 +70,7 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path& 
     std::map<std::string, std::string> tree;
     for (auto it = std::filesystem::recursive_directory_iterator(folder);
          it != std::filesystem::recursive_directory_iterator(); ++it) {
-        const std::string name = std::filesystem::relative(it->path(), folder).string();
+        const std::string name = it->path().lexically_relative(folder).string();
         if (it->is_symlink()) {
             tree[name] = "-> " + std::filesystem::read_symlink(it->path()).string();
         } else if (it->is_directory()) {
