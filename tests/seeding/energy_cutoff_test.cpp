@@ -43,7 +43,6 @@ TEST(EnergyCutoff, ReadsTheFirstHintLine) {
         {"leading zeros", EnergyCutoff::Fine, "0340 FINE\n", 340, ""},
         {"crlf and no final line feed", EnergyCutoff::Fine, "x\r\n 680   FINE\r", 680, ""},
         {"tab and unicode blanks before the number", EnergyCutoff::Fine, "\t\xe3\x80\x80 70 FINE\n", 70, ""},
-        {"zero", EnergyCutoff::FinePlusTenPercent, "0 FINE\n", 0, ""},
         {"largest value saturates then rounds in 64 bits", EnergyCutoff::FinePlusTenPercent, "4294967295 FINE\n",
          4294967300.0, ""},
         {"largest fine value", EnergyCutoff::Fine, "4294967295 FINE\n", 4294967300.0, ""},
@@ -59,6 +58,10 @@ TEST(EnergyCutoff, ReadsTheFirstHintLine) {
          R"(cannot parse "4294967296" as an unsigned 32-bit integer)"},
         {"word first", EnergyCutoff::Fine, "FINE 340\n", 0, R"(cannot parse "FINE" as an unsigned 32-bit integer)"},
         {"lone plus", EnergyCutoff::Fine, "+ FINE\n", 0, R"(cannot parse "+" as an unsigned 32-bit integer)"},
+        {"zero", EnergyCutoff::FinePlusTenPercent, "0 FINE\n", 0, "the FINE cutoff hint is 0"},
+        {"zero with leading zeros", EnergyCutoff::Fine, "000 FINE\n", 0, "the FINE cutoff hint is 0"},
+        {"zero with a plus sign", EnergyCutoff::Fine, " +0 FINE\n", 0, "the FINE cutoff hint is 0"},
+        {"zero coarse hint", EnergyCutoff::Coarse, "0 COARSE\n340 FINE\n", 0, "the COARSE cutoff hint is 0"},
         {"invalid utf-8 before the hint", EnergyCutoff::Fine, "\xff\xfe\n340 FINE\n", 0,
          "read potential file failed. stream did not contain valid UTF-8"},
         {"invalid utf-8 on the hint line", EnergyCutoff::Fine, "340 FINE \xc3\n", 0,
@@ -99,6 +102,46 @@ TEST(EnergyCutoff, HintSplitAcrossBufferBoundaries) {
     auto result = seeding::get_cutoff_energy_from_pot(EnergyCutoff::Fine, dir / "pot.usp");
     ASSERT_TRUE(result.has_value()) << result.error().message();
     EXPECT_EQ(*result, 520);
+}
+
+TEST(EnergyCutoff, LinesLongerThanTheLimitAreReadPast) {
+    const auto padded = [](std::string text, std::size_t length) {
+        text.resize(length, 'x');
+        return text;
+    };
+    const std::size_t limit = seeding::max_hint_line_length;
+    const Case cases[] = {
+        {"hint on a line at the limit", EnergyCutoff::Fine, padded("340 FINE ", limit) + "\n", 340, ""},
+        {"hint on a line at the limit before a carriage return", EnergyCutoff::Fine,
+         padded("340 FINE ", limit - 1) + "\r\n", 340, ""},
+        {"hint on a line one byte too long", EnergyCutoff::Fine, padded("340 FINE ", limit + 1) + "\n500 FINE\n",
+         500, ""},
+        {"long line without a line feed", EnergyCutoff::Fine, padded("340 FINE ", 3 * limit), 0,
+         "Failed to parse fine energy from pseudopotential file."},
+        {"invalid utf-8 deep in a long line", EnergyCutoff::Fine, padded("", 2 * limit) + "\xff\n340 FINE\n", 0,
+         "read potential file failed. stream did not contain valid UTF-8"},
+        {"long line ends inside a character", EnergyCutoff::Fine, padded("", 2 * limit) + "\xc3\n340 FINE\n", 0,
+         "read potential file failed. stream did not contain valid UTF-8"},
+        {"valid multi-byte characters across a long line", EnergyCutoff::Fine,
+         [] {
+             std::string text;
+             while (text.size() < 3 * seeding::max_hint_line_length) text += "\xe2\x82\xac ";
+             return text + "\n 620 FINE\n";
+         }(),
+         620, ""},
+    };
+    for (const auto& c : cases) {
+        test_support::TempDir dir;
+        dir.write("pot.usp", c.content);
+        auto result = seeding::get_cutoff_energy_from_pot(c.level, dir / "pot.usp");
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
+            EXPECT_EQ(*result, c.cutoff) << c.name;
+        } else {
+            ASSERT_FALSE(result.has_value()) << c.name;
+            EXPECT_EQ(result.error().message(), c.error) << c.name;
+        }
+    }
 }
 
 TEST(EnergyCutoff, OpenFailures) {
