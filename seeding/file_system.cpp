@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <new>
 
+#include "support/number_text.hpp"
 #include "support/text.hpp"
 
 namespace seeding::fs {
@@ -54,11 +57,15 @@ std::expected<std::size_t, IoError> read_some(int fd, char* buffer, std::size_t 
     }
 }
 
-std::expected<int, IoError> open_for_reading(const Path& path) {
-    // Non-blocking, so that opening a FIFO cannot wait for a writer.
+namespace {
+
+// Opens `path` for reading and fills `st` from the open descriptor. Only
+// regular files and folders are accepted. The file is opened non-blocking so
+// that a FIFO cannot wait for a writer; the flag is left set, since it has no
+// effect on reading regular files or folders.
+std::expected<int, IoError> open_checked(const Path& path, struct stat& st) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::unexpected(last_error());
-    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const IoError error = last_error();
         ::close(fd);
@@ -68,28 +75,48 @@ std::expected<int, IoError> open_for_reading(const Path& path) {
         ::close(fd);
         return std::unexpected(IoError::not_regular_file());
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
+IoError too_large() {
+    std::string text = "the file is larger than ";
+    support::append_unsigned(text, max_file_size_to_read / (1024 * 1024));
+    text += " MiB, the most that is read";
+    return IoError::custom(std::move(text));
+}
+
+}  // namespace
+
+std::expected<int, IoError> open_for_reading(const Path& path) {
+    struct stat st {};
+    return open_checked(path, st);
+}
+
 std::expected<std::string, IoError> read_to_string(const Path& path) {
-    auto opened = open_for_reading(path);
+    struct stat st {};
+    auto opened = open_checked(path, st);
     if (!opened) return std::unexpected(std::move(opened.error()));
     Fd fd(*opened);
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        text.reserve(static_cast<std::size_t>(st.st_size));
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_file_size_to_read) {
+        return std::unexpected(too_large());
     }
-    char buffer[65536];
-    for (;;) {
-        auto n = read_some(fd.get(), buffer, sizeof buffer);
-        if (!n) return std::unexpected(std::move(n.error()));
-        if (*n == 0) break;
-        text.append(buffer, *n);
+    try {
+        std::string text;
+        if (S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            auto n = read_some(fd.get(), buffer, sizeof buffer);
+            if (!n) return std::unexpected(std::move(n.error()));
+            if (*n == 0) break;
+            // A file that grows while it is read is held to the same limit.
+            if (text.size() + *n > max_file_size_to_read) return std::unexpected(too_large());
+            text.append(buffer, *n);
+        }
+        if (!support::is_valid_utf8(text)) return std::unexpected(IoError::invalid_utf8());
+        return text;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(IoError::from_errno(ENOMEM));
     }
-    if (!support::is_valid_utf8(text)) return std::unexpected(IoError::invalid_utf8());
-    return text;
 }
 
 std::expected<void, IoError> write_file(const Path& path, std::string_view content) {

@@ -3,6 +3,7 @@
 // errno as an IoError. Every file is opened for one operation and closed
 // before the function returns, on success and on failure alike.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -26,8 +27,16 @@ using support::IoError;
 // the call; 0 means the end of the file.
 [[nodiscard]] std::expected<std::size_t, IoError> read_some(int fd, char* buffer, std::size_t size);
 
+// The largest file read_to_string reads: far above any real structure (a
+// cell file of a million atoms is about 60 MiB), low enough that holding it
+// cannot exhaust a machine.
+inline constexpr std::uint64_t max_file_size_to_read = 256ULL * 1024 * 1024;
+
 // The whole file as UTF-8 text; bytes that are not UTF-8 give
-// "stream did not contain valid UTF-8".
+// "stream did not contain valid UTF-8". A file larger than
+// max_file_size_to_read is refused before anything is read ("the file is
+// larger than 256 MiB, the most that is read"); memory that cannot be had gives
+// ENOMEM ("Cannot allocate memory (os error 12)") instead of ending the process.
 [[nodiscard]] std::expected<std::string, IoError> read_to_string(const Path& path);
 
 // Creates or truncates the file (new files get 0666 before the umask) and
