@@ -57,7 +57,7 @@ std::uint64_t scale_and_round(double scale, std::uint32_t hint) {
 
 namespace {
 
-// Reads lines through an 8192-byte buffer. A line ends at a line feed; a
+// Reads lines through a 64 KiB buffer. A line ends at a line feed; a
 // carriage return right before it is not part of the line. Each line must be
 // UTF-8; bytes that can never become UTF-8 end the reading as soon as they are
 // seen, so a binary file fails after its first buffer. A line longer than
@@ -121,7 +121,7 @@ private:
     }
 
     int fd_;
-    char buffer_[8192];
+    char buffer_[64 * 1024];
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };

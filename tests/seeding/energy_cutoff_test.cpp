@@ -93,11 +93,12 @@ TEST(EnergyCutoff, StopsReadingAtTheHintLine) {
 }
 
 TEST(EnergyCutoff, HintSplitAcrossBufferBoundaries) {
-    // A multi-byte character and the hint line straddle the 8192-byte buffer.
+    // A multi-byte character and the hint line straddle the reader's 64 KiB
+    // buffer (its first and second ends, at 65536 and 131072 bytes).
     test_support::TempDir dir;
-    std::string content(8190, 'a');
+    std::string content = "xy\n" + std::string(65532, 'a');
     content += "\xc3\xa9\n";
-    content += std::string(8000, 'b') + "\n    520 FINE\n";
+    content += std::string(65529, 'b') + "\n    520 FINE\n";
     dir.write("pot.usp", content);
     auto result = seeding::get_cutoff_energy_from_pot(EnergyCutoff::Fine, dir / "pot.usp");
     ASSERT_TRUE(result.has_value()) << result.error().message();
