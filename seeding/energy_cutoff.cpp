@@ -88,11 +88,13 @@ private:
         bool too_long = false;
         for (;;) {
             if (pos_ == len_) {
+                if (too_long && utf8.complete()) skip_hole();
                 auto n = fs::read_some(fd_, buffer_, sizeof buffer_);
                 if (!n) return std::unexpected(std::move(n.error()));
                 if (*n == 0) break;
                 pos_ = 0;
                 len_ = *n;
+                offset_ += *n;
             }
             any = true;
             const std::string_view chunk(buffer_ + pos_, len_ - pos_);
@@ -120,7 +122,25 @@ private:
         return Status::Line;
     }
 
+    // A hole in a sparse file reads as NUL bytes, which are UTF-8 and hold no
+    // line feed, so while a line that is too long is read past (and is
+    // between characters) a hole is jumped over rather than read: a sparse
+    // file of gigabytes costs nothing. Where holes are not reported the
+    // whole file counts as data and nothing is jumped.
+    void skip_hole() {
+        const off_t data = ::lseek(fd_, static_cast<off_t>(offset_), SEEK_DATA);
+        if (data >= 0) {
+            offset_ = static_cast<std::uint64_t>(data);
+        } else if (errno == ENXIO) {
+            // Only a hole is left: the line runs to the end of the file.
+            const off_t end = ::lseek(fd_, 0, SEEK_END);
+            if (end >= 0) offset_ = static_cast<std::uint64_t>(end);
+        }
+    }
+
     int fd_;
+    // The file offset just past the bytes read so far.
+    std::uint64_t offset_ = 0;
     char buffer_[64 * 1024];
     std::size_t pos_ = 0;
     std::size_t len_ = 0;

@@ -3,9 +3,11 @@
 // standard output, standard error and exit status.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -19,8 +21,18 @@ struct RunResult {
     std::string err;
 };
 
+// Limits set in the child before the binary starts; 0 means no limit.
+struct RunLimits {
+    // Address space in bytes (RLIMIT_AS): allocations beyond it fail.
+    std::uint64_t address_space = 0;
+    // Wall-clock seconds until SIGALRM ends the run, which then has no exit
+    // status (status stays -1).
+    unsigned seconds = 0;
+};
+
 // `stdout_path` replaces the captured standard output (e.g. /dev/full).
-inline RunResult run_tool(const std::filesystem::path& working_dir, const std::filesystem::path& stdout_path = {}) {
+inline RunResult run_tool(const std::filesystem::path& working_dir, const std::filesystem::path& stdout_path = {},
+                          RunLimits limits = {}) {
     TempDir capture;
     const auto out_path = stdout_path.empty() ? capture / "stdout" : stdout_path;
     const auto err_path = capture / "stderr";
@@ -31,6 +43,11 @@ inline RunResult run_tool(const std::filesystem::path& working_dir, const std::f
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(working_dir.c_str()) != 0) {
             ::_exit(127);
         }
+        if (limits.address_space != 0) {
+            const rlimit limit{limits.address_space, limits.address_space};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+        }
+        if (limits.seconds != 0) ::alarm(limits.seconds);
         ::execl(CASTEP_PREP_BIN, "castep-prep", static_cast<char*>(nullptr));
         ::_exit(127);
     }

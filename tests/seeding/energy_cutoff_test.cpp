@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
 
 #include "common/temp_dir.hpp"
@@ -135,6 +139,46 @@ TEST(EnergyCutoff, LinesLongerThanTheLimitAreReadPast) {
         test_support::TempDir dir;
         dir.write("pot.usp", c.content);
         auto result = seeding::get_cutoff_energy_from_pot(c.level, dir / "pot.usp");
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
+            EXPECT_EQ(*result, c.cutoff) << c.name;
+        } else {
+            ASSERT_FALSE(result.has_value()) << c.name;
+            EXPECT_EQ(result.error().message(), c.error) << c.name;
+        }
+    }
+}
+
+// A hole in a sparse file reads as NUL bytes; jumping over it while a long
+// line is read past must give what reading it would.
+TEST(EnergyCutoff, HolesInSparseFiles) {
+    const struct {
+        const char* name;
+        std::string head;
+        std::uint64_t hole;  // bytes of hole after `head`
+        std::string tail;    // written after the hole
+        double cutoff;
+        std::string error;
+    } cases[] = {
+        {"hint after a long line with a hole", "x", 64 << 20, "\n 340 FINE\n", 340, ""},
+        {"hint inside the long line is not taken", "340 FINE ", 64 << 20, "\n", 0,
+         "Failed to parse fine energy from pseudopotential file."},
+        {"hole to the end of the file", "x", 64 << 20, "", 0, "Failed to parse fine energy from pseudopotential file."},
+        {"hole right after a character's first byte", std::string(2 * 65536 - 1, 'x') + "\xc3", 64 << 20,
+         "\xa9\n 340 FINE\n", 0, "read potential file failed. stream did not contain valid UTF-8"},
+        {"short line of NUL bytes", "", 100, "\n 340 FINE\n", 340, ""},
+    };
+    for (const auto& c : cases) {
+        test_support::TempDir dir;
+        const auto path = dir / "pot.usp";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const auto tail_at = static_cast<off_t>(c.head.size() + c.hole);
+        ASSERT_EQ(::write(fd, c.head.data(), c.head.size()), static_cast<ssize_t>(c.head.size()));
+        ASSERT_EQ(::ftruncate(fd, tail_at), 0);
+        ASSERT_EQ(::pwrite(fd, c.tail.data(), c.tail.size(), tail_at), static_cast<ssize_t>(c.tail.size()));
+        ::close(fd);
+        auto result = seeding::get_cutoff_energy_from_pot(EnergyCutoff::Fine, path);
         if (c.error.empty()) {
             ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
             EXPECT_EQ(*result, c.cutoff) << c.name;
