@@ -187,11 +187,16 @@ std::expected<std::vector<std::string>, IoError> list_dir(const Path& path) {
         }
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
-        names.emplace_back(name);
+        try {
+            names.emplace_back(name);
+        } catch (const std::bad_alloc&) {
+            ::closedir(dir);
+            return std::unexpected(IoError::from_errno(ENOMEM));
+        }
     }
 }
 
-std::expected<Path, IoError> current_dir() {
+std::expected<Path, IoError> current_dir() try {
     std::string buffer(PATH_MAX, '\0');
     for (;;) {
         if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
@@ -201,6 +206,8 @@ std::expected<Path, IoError> current_dir() {
         if (errno != ERANGE) return std::unexpected(last_error());
         buffer.resize(buffer.size() * 2);
     }
+} catch (const std::bad_alloc&) {
+    return std::unexpected(IoError::from_errno(ENOMEM));
 }
 
 namespace {
