@@ -1,7 +1,8 @@
 #pragma once
 // Thin wrappers over the POSIX calls the run needs, each returning the real
 // errno as an IoError. Every file is opened for one operation and closed
-// before the function returns, on success and on failure alike.
+// before the function returns, on success and on failure alike; only a Dir
+// keeps its folder open, for as long as the object lives.
 
 #include <cstdint>
 #include <expected>
