@@ -3,6 +3,7 @@
 // file. Real files carry one hint per accuracy level near the top, a number
 // followed by the level word, e.g. "   340 FINE" or "680   FINE".
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -19,10 +20,15 @@ enum class EnergyCutoff : std::uint8_t { Coarse, Medium, Fine, FinePlusTenPercen
 // The factor applied to the hint.
 [[nodiscard]] double factor(EnergyCutoff level);
 
+// Lines longer than this many bytes (not counting the line feed) cannot hold
+// a hint: they are read past without being kept.
+inline constexpr std::size_t max_hint_line_length = 64 * 1024;
+
 // Reads the file line by line up to the first line containing the level's
 // hint word, takes that line's first token as an unsigned 32-bit integer,
 // scales it by the level's factor (truncating toward zero) and rounds up to a
-// multiple of ten. The rest of the file is never read.
+// multiple of ten. The rest of the file is never read. A hint of 0 is an
+// error (ZeroHint). Memory stays bounded whatever the file holds.
 [[nodiscard]] std::expected<double, EnergyCutoffError> get_cutoff_energy_from_pot(EnergyCutoff level,
                                                                                   std::filesystem::path path);
 

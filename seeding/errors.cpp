@@ -53,6 +53,7 @@ std::string EnergyCutoffError::message() const {
                 return "cannot parse \"" + v.token + "\" as an unsigned 32-bit integer";
             },
             [](const NoElements&) { return std::string("Error in comparing the largest cutoff energy"); },
+            [](const ZeroHint& v) { return "the " + v.word + " cutoff hint is 0"; },
         },
         value_);
 }
@@ -70,6 +71,7 @@ std::string EnergyCutoffError::debug() const {
                           [](const HintNotFound&) { return std::string("HintNotFound"); },
                           [](const InvalidHint& v) { return "InvalidHint(" + debug_quoted(v.token) + ")"; },
                           [](const NoElements&) { return std::string("NoElements"); },
+                          [](const ZeroHint& v) { return "ZeroHint(" + debug_quoted(v.word) + ")"; },
                       },
                       value_);
 }

@@ -65,7 +65,13 @@ public:
     };
     // The structure has no ion, hence no largest cutoff.
     struct NoElements {};
-    using Variant = std::variant<OpenPotentialFile, ReadPotentialFile, HintNotFound, InvalidHint, NoElements>;
+    // The hint is 0, which cannot be a cutoff; `word` is the level's hint
+    // word, such as "FINE".
+    struct ZeroHint {
+        std::string word;
+    };
+    using Variant =
+        std::variant<OpenPotentialFile, ReadPotentialFile, HintNotFound, InvalidHint, NoElements, ZeroHint>;
 
     template <typename V>
     EnergyCutoffError(V v)  // NOLINT: implicit wrapping of a variant value

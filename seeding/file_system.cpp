@@ -1,13 +1,19 @@
 #include "seeding/file_system.hpp"
 
 #include <dirent.h>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cstdint>
+#include <new>
 
+#include "support/number_text.hpp"
 #include "support/text.hpp"
 
 namespace seeding::fs {
@@ -54,11 +60,15 @@ std::expected<std::size_t, IoError> read_some(int fd, char* buffer, std::size_t 
     }
 }
 
-std::expected<int, IoError> open_for_reading(const Path& path) {
-    // Non-blocking, so that opening a FIFO cannot wait for a writer.
+namespace {
+
+// Opens `path` for reading and fills `st` from the open descriptor. Only
+// regular files and folders are accepted. The file is opened non-blocking so
+// that a FIFO cannot wait for a writer; the flag is left set, since it has no
+// effect on reading regular files or folders.
+std::expected<int, IoError> open_checked(const Path& path, struct stat& st) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::unexpected(last_error());
-    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const IoError error = last_error();
         ::close(fd);
@@ -68,28 +78,48 @@ std::expected<int, IoError> open_for_reading(const Path& path) {
         ::close(fd);
         return std::unexpected(IoError::not_regular_file());
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
+IoError too_large() {
+    std::string text = "the file is larger than ";
+    support::append_unsigned(text, max_file_size_to_read / (1024 * 1024));
+    text += " MiB, the most that is read";
+    return IoError::custom(std::move(text));
+}
+
+}  // namespace
+
+std::expected<int, IoError> open_for_reading(const Path& path) {
+    struct stat st {};
+    return open_checked(path, st);
+}
+
 std::expected<std::string, IoError> read_to_string(const Path& path) {
-    auto opened = open_for_reading(path);
+    struct stat st {};
+    auto opened = open_checked(path, st);
     if (!opened) return std::unexpected(std::move(opened.error()));
     Fd fd(*opened);
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        text.reserve(static_cast<std::size_t>(st.st_size));
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_file_size_to_read) {
+        return std::unexpected(too_large());
     }
-    char buffer[65536];
-    for (;;) {
-        auto n = read_some(fd.get(), buffer, sizeof buffer);
-        if (!n) return std::unexpected(std::move(n.error()));
-        if (*n == 0) break;
-        text.append(buffer, *n);
+    try {
+        std::string text;
+        if (S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            auto n = read_some(fd.get(), buffer, sizeof buffer);
+            if (!n) return std::unexpected(std::move(n.error()));
+            if (*n == 0) break;
+            // A file that grows while it is read is held to the same limit.
+            if (text.size() + *n > max_file_size_to_read) return std::unexpected(too_large());
+            text.append(buffer, *n);
+        }
+        if (!support::is_valid_utf8(text)) return std::unexpected(IoError::invalid_utf8());
+        return text;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(IoError::from_errno(ENOMEM));
     }
-    if (!support::is_valid_utf8(text)) return std::unexpected(IoError::invalid_utf8());
-    return text;
 }
 
 std::expected<void, IoError> write_file(const Path& path, std::string_view content) {
@@ -157,11 +187,16 @@ std::expected<std::vector<std::string>, IoError> list_dir(const Path& path) {
         }
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
-        names.emplace_back(name);
+        try {
+            names.emplace_back(name);
+        } catch (const std::bad_alloc&) {
+            ::closedir(dir);
+            return std::unexpected(IoError::from_errno(ENOMEM));
+        }
     }
 }
 
-std::expected<Path, IoError> current_dir() {
+std::expected<Path, IoError> current_dir() try {
     std::string buffer(PATH_MAX, '\0');
     for (;;) {
         if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
@@ -171,6 +206,186 @@ std::expected<Path, IoError> current_dir() {
         if (errno != ERANGE) return std::unexpected(last_error());
         buffer.resize(buffer.size() * 2);
     }
+} catch (const std::bad_alloc&) {
+    return std::unexpected(IoError::from_errno(ENOMEM));
+}
+
+namespace {
+
+// A folder entry name, checked to be one path component and copied with a
+// terminating NUL for the system calls, without allocating.
+class EntryName {
+public:
+    static std::expected<EntryName, IoError> make(std::string_view name) {
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+            name.find('\0') != std::string_view::npos) {
+            return std::unexpected(IoError::from_errno(EINVAL));
+        }
+        if (name.size() > NAME_MAX) return std::unexpected(IoError::from_errno(ENAMETOOLONG));
+        EntryName entry;
+        name.copy(entry.text_, name.size());
+        entry.text_[name.size()] = '\0';
+        return entry;
+    }
+    [[nodiscard]] const char* c_str() const { return text_; }
+
+private:
+    EntryName() = default;
+    char text_[NAME_MAX + 1];
+};
+
+// Distinguishes the temporary files of one process.
+std::atomic<std::uint64_t> temporary_counter{0};
+
+// Writes the next temporary name, prefix, process id, '-', counter, into
+// `out` with a terminating NUL.
+void next_temporary_name(char (&out)[64]) {
+    char* p = Dir::temporary_prefix.copy(out, Dir::temporary_prefix.size()) + out;
+    char* const end = out + sizeof out - 1;
+    p = std::to_chars(p, end, static_cast<long>(::getpid())).ptr;
+    *p++ = '-';
+    p = std::to_chars(p, end, temporary_counter.fetch_add(1, std::memory_order_relaxed)).ptr;
+    *p = '\0';
+}
+
+}  // namespace
+
+std::expected<Dir, IoError> Dir::open_no_follow(const Path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(last_error());
+    return Dir(fd);
+}
+
+std::expected<Dir, IoError> Dir::open_folder_no_follow(std::string_view name) const {
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    const int fd = ::openat(fd_, entry->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(last_error());
+    return Dir(fd);
+}
+
+Dir::Dir(Dir&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+Dir& Dir::operator=(Dir&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+Dir::~Dir() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<void, IoError> Dir::lock() {
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) return std::unexpected(last_error());
+    }
+    return {};
+}
+
+std::expected<void, IoError> Dir::write_file_atomic(std::string_view name, std::string_view content) {
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    char temporary[64];
+    int fd = -1;
+    // A name taken by a file of an earlier process with the same id is
+    // skipped; O_EXCL guarantees the file is new and not a link.
+    for (int attempt = 0; fd < 0; ++attempt) {
+        next_temporary_name(temporary);
+        fd = ::openat(fd_, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 99)) return std::unexpected(last_error());
+    }
+    const auto fail = [&](IoError error) -> std::expected<void, IoError> {
+        ::unlinkat(fd_, temporary, 0);
+        return std::unexpected(std::move(error));
+    };
+    if (auto written = write_all(fd, content); !written) {
+        ::close(fd);
+        return fail(std::move(written.error()));
+    }
+    // Some file systems report a failed write only when the file is closed.
+    if (::close(fd) != 0 && errno != EINTR) return fail(last_error());
+    if (::renameat(fd_, temporary, fd_, entry->c_str()) != 0) return fail(last_error());
+    return {};
+}
+
+std::expected<void, IoError> Dir::remove_temporary_files() try {
+    // The descriptor may have been listed before; start from the beginning.
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return std::unexpected(last_error());
+    // Names are collected first and removed after the listing, so removal
+    // cannot disturb the listing.
+    std::vector<std::string> stale;
+    alignas(dirent64) char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd_, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(last_error());
+        }
+        if (n == 0) break;
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + pos);
+            pos += entry->d_reclen;
+            const std::string_view entry_name(entry->d_name);
+            if (entry_name.starts_with(temporary_prefix)) stale.emplace_back(entry_name);
+        }
+    }
+    for (const auto& entry_name : stale) {
+        // Gone already (another run cleaned up) or a folder (never made
+        // here): nothing to remove.
+        if (::unlinkat(fd_, entry_name.c_str(), 0) != 0 && errno != ENOENT && errno != EISDIR) {
+            return std::unexpected(last_error());
+        }
+    }
+    return {};
+} catch (const std::bad_alloc&) {
+    return std::unexpected(IoError::from_errno(ENOMEM));
+}
+
+std::expected<EntryKind, IoError> Dir::entry_kind(std::string_view name) const {
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    struct stat st {};
+    if (::fstatat(fd_, entry->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return EntryKind::None;
+        return std::unexpected(last_error());
+    }
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    if (S_ISLNK(st.st_mode)) return EntryKind::SymbolicLink;
+    return EntryKind::Other;
+}
+
+std::expected<bool, IoError> Dir::target_reachable(std::string_view name) const {
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    struct stat st {};
+    if (::fstatat(fd_, entry->c_str(), &st, 0) == 0) return true;
+    if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return false;
+    return std::unexpected(last_error());
+}
+
+std::expected<void, IoError> Dir::symlink(const Path& target, std::string_view name) {
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (::symlinkat(target.c_str(), fd_, entry->c_str()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+std::expected<void, IoError> Dir::unlink(std::string_view name) {
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (::unlinkat(fd_, entry->c_str(), 0) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+std::expected<void, IoError> Dir::create_folder(std::string_view name) {
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (::mkdirat(fd_, entry->c_str(), 0777) != 0) return std::unexpected(last_error());
+    return {};
 }
 
 }  // namespace seeding::fs

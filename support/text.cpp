@@ -11,9 +11,20 @@ inline bool continuation(unsigned char b) { return (b & 0xC0U) == 0x80U; }
 }  // namespace
 
 bool Utf8Stream::feed(std::string_view bytes) {
-    for (char c : bytes) {
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
         if (!valid_) return false;
-        const auto b = static_cast<unsigned char>(c);
+        // Between characters, runs of ASCII are passed eight bytes at a time.
+        if (need_ == 0) {
+            std::uint64_t eight = 0;
+            while (n - i >= sizeof eight) {
+                std::memcpy(&eight, bytes.data() + i, sizeof eight);
+                if ((eight & 0x8080808080808080ULL) != 0) break;
+                i += sizeof eight;
+            }
+            if (i == n) break;
+        }
+        const auto b = static_cast<unsigned char>(bytes[i]);
         if (need_ > 0) {
             if (b < lo_ || b > hi_) {
                 valid_ = false;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,10 +23,19 @@ struct RunResult {
     long max_rss_kib = 0;  // the child's peak resident memory
 };
 
+// Limits set in the child before the binary starts; 0 means no limit.
+struct RunLimits {
+    // Address space in bytes (RLIMIT_AS): allocations beyond it fail.
+    std::uint64_t address_space = 0;
+    // Wall-clock seconds until SIGALRM ends the run, which then has no exit
+    // status (status stays -1).
+    unsigned seconds = 0;
+};
+
 // Runs the tool with the given arguments. `stdout_path` replaces the captured
 // standard output (e.g. /dev/full).
 inline RunResult run_tool_args(const std::filesystem::path& working_dir, const std::vector<std::string>& args,
-                               const std::filesystem::path& stdout_path = {}) {
+                               const std::filesystem::path& stdout_path = {}, RunLimits limits = {}) {
     TempDir capture;
     const auto out_path = stdout_path.empty() ? capture / "stdout" : stdout_path;
     const auto err_path = capture / "stderr";
@@ -36,6 +46,11 @@ inline RunResult run_tool_args(const std::filesystem::path& working_dir, const s
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(working_dir.c_str()) != 0) {
             ::_exit(127);
         }
+        if (limits.address_space != 0) {
+            const rlimit limit{limits.address_space, limits.address_space};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+        }
+        if (limits.seconds != 0) ::alarm(limits.seconds);
         std::vector<char*> argv{const_cast<char*>("castep-prep")};
         for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -54,8 +69,9 @@ inline RunResult run_tool_args(const std::filesystem::path& working_dir, const s
     return result;
 }
 
-inline RunResult run_tool(const std::filesystem::path& working_dir, const std::filesystem::path& stdout_path = {}) {
-    return run_tool_args(working_dir, {}, stdout_path);
+inline RunResult run_tool(const std::filesystem::path& working_dir, const std::filesystem::path& stdout_path = {},
+                          RunLimits limits = {}) {
+    return run_tool_args(working_dir, {}, stdout_path, limits);
 }
 
 }  // namespace test_support

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
 
 #include "common/temp_dir.hpp"
@@ -43,7 +47,6 @@ TEST(EnergyCutoff, ReadsTheFirstHintLine) {
         {"leading zeros", EnergyCutoff::Fine, "0340 FINE\n", 340, ""},
         {"crlf and no final line feed", EnergyCutoff::Fine, "x\r\n 680   FINE\r", 680, ""},
         {"tab and unicode blanks before the number", EnergyCutoff::Fine, "\t\xe3\x80\x80 70 FINE\n", 70, ""},
-        {"zero", EnergyCutoff::FinePlusTenPercent, "0 FINE\n", 0, ""},
         {"largest value saturates then rounds in 64 bits", EnergyCutoff::FinePlusTenPercent, "4294967295 FINE\n",
          4294967300.0, ""},
         {"largest fine value", EnergyCutoff::Fine, "4294967295 FINE\n", 4294967300.0, ""},
@@ -59,6 +62,10 @@ TEST(EnergyCutoff, ReadsTheFirstHintLine) {
          R"(cannot parse "4294967296" as an unsigned 32-bit integer)"},
         {"word first", EnergyCutoff::Fine, "FINE 340\n", 0, R"(cannot parse "FINE" as an unsigned 32-bit integer)"},
         {"lone plus", EnergyCutoff::Fine, "+ FINE\n", 0, R"(cannot parse "+" as an unsigned 32-bit integer)"},
+        {"zero", EnergyCutoff::FinePlusTenPercent, "0 FINE\n", 0, "the FINE cutoff hint is 0"},
+        {"zero with leading zeros", EnergyCutoff::Fine, "000 FINE\n", 0, "the FINE cutoff hint is 0"},
+        {"zero with a plus sign", EnergyCutoff::Fine, " +0 FINE\n", 0, "the FINE cutoff hint is 0"},
+        {"zero coarse hint", EnergyCutoff::Coarse, "0 COARSE\n340 FINE\n", 0, "the COARSE cutoff hint is 0"},
         {"invalid utf-8 before the hint", EnergyCutoff::Fine, "\xff\xfe\n340 FINE\n", 0,
          "read potential file failed. stream did not contain valid UTF-8"},
         {"invalid utf-8 on the hint line", EnergyCutoff::Fine, "340 FINE \xc3\n", 0,
@@ -90,15 +97,96 @@ TEST(EnergyCutoff, StopsReadingAtTheHintLine) {
 }
 
 TEST(EnergyCutoff, HintSplitAcrossBufferBoundaries) {
-    // A multi-byte character and the hint line straddle the 8192-byte buffer.
+    // A multi-byte character and the hint line straddle the reader's 64 KiB
+    // buffer (its first and second ends, at 65536 and 131072 bytes).
     test_support::TempDir dir;
-    std::string content(8190, 'a');
+    std::string content = "xy\n" + std::string(65532, 'a');
     content += "\xc3\xa9\n";
-    content += std::string(8000, 'b') + "\n    520 FINE\n";
+    content += std::string(65529, 'b') + "\n    520 FINE\n";
     dir.write("pot.usp", content);
     auto result = seeding::get_cutoff_energy_from_pot(EnergyCutoff::Fine, dir / "pot.usp");
     ASSERT_TRUE(result.has_value()) << result.error().message();
     EXPECT_EQ(*result, 520);
+}
+
+TEST(EnergyCutoff, LinesLongerThanTheLimitAreReadPast) {
+    const auto padded = [](std::string text, std::size_t length) {
+        text.resize(length, 'x');
+        return text;
+    };
+    const std::size_t limit = seeding::max_hint_line_length;
+    const Case cases[] = {
+        {"hint on a line at the limit", EnergyCutoff::Fine, padded("340 FINE ", limit) + "\n", 340, ""},
+        {"hint on a line at the limit before a carriage return", EnergyCutoff::Fine,
+         padded("340 FINE ", limit - 1) + "\r\n", 340, ""},
+        {"hint on a line one byte too long", EnergyCutoff::Fine, padded("340 FINE ", limit + 1) + "\n500 FINE\n",
+         500, ""},
+        {"long line without a line feed", EnergyCutoff::Fine, padded("340 FINE ", 3 * limit), 0,
+         "Failed to parse fine energy from pseudopotential file."},
+        {"invalid utf-8 deep in a long line", EnergyCutoff::Fine, padded("", 2 * limit) + "\xff\n340 FINE\n", 0,
+         "read potential file failed. stream did not contain valid UTF-8"},
+        {"long line ends inside a character", EnergyCutoff::Fine, padded("", 2 * limit) + "\xc3\n340 FINE\n", 0,
+         "read potential file failed. stream did not contain valid UTF-8"},
+        {"valid multi-byte characters across a long line", EnergyCutoff::Fine,
+         [] {
+             std::string text;
+             while (text.size() < 3 * seeding::max_hint_line_length) text += "\xe2\x82\xac ";
+             return text + "\n 620 FINE\n";
+         }(),
+         620, ""},
+    };
+    for (const auto& c : cases) {
+        test_support::TempDir dir;
+        dir.write("pot.usp", c.content);
+        auto result = seeding::get_cutoff_energy_from_pot(c.level, dir / "pot.usp");
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
+            EXPECT_EQ(*result, c.cutoff) << c.name;
+        } else {
+            ASSERT_FALSE(result.has_value()) << c.name;
+            EXPECT_EQ(result.error().message(), c.error) << c.name;
+        }
+    }
+}
+
+// A hole in a sparse file reads as NUL bytes; jumping over it while a long
+// line is read past must give what reading it would.
+TEST(EnergyCutoff, HolesInSparseFiles) {
+    const struct {
+        const char* name;
+        std::string head;
+        std::uint64_t hole;  // bytes of hole after `head`
+        std::string tail;    // written after the hole
+        double cutoff;
+        std::string error;
+    } cases[] = {
+        {"hint after a long line with a hole", "x", 64 << 20, "\n 340 FINE\n", 340, ""},
+        {"hint inside the long line is not taken", "340 FINE ", 64 << 20, "\n", 0,
+         "Failed to parse fine energy from pseudopotential file."},
+        {"hole to the end of the file", "x", 64 << 20, "", 0, "Failed to parse fine energy from pseudopotential file."},
+        {"hole right after a character's first byte", std::string(2 * 65536 - 1, 'x') + "\xc3", 64 << 20,
+         "\xa9\n 340 FINE\n", 0, "read potential file failed. stream did not contain valid UTF-8"},
+        {"short line of NUL bytes", "", 100, "\n 340 FINE\n", 340, ""},
+    };
+    for (const auto& c : cases) {
+        test_support::TempDir dir;
+        const auto path = dir / "pot.usp";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const auto tail_at = static_cast<off_t>(c.head.size() + c.hole);
+        ASSERT_EQ(::write(fd, c.head.data(), c.head.size()), static_cast<ssize_t>(c.head.size()));
+        ASSERT_EQ(::ftruncate(fd, tail_at), 0);
+        ASSERT_EQ(::pwrite(fd, c.tail.data(), c.tail.size(), tail_at), static_cast<ssize_t>(c.tail.size()));
+        ::close(fd);
+        auto result = seeding::get_cutoff_energy_from_pot(EnergyCutoff::Fine, path);
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
+            EXPECT_EQ(*result, c.cutoff) << c.name;
+        } else {
+            ASSERT_FALSE(result.has_value()) << c.name;
+            EXPECT_EQ(result.error().message(), c.error) << c.name;
+        }
+    }
 }
 
 TEST(EnergyCutoff, OpenFailures) {

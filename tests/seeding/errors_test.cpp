@@ -81,6 +81,10 @@ TEST(SeedingErrors, MessagesAndCauseChains) {
          "Error getting cutoff energy: Error in comparing the largest cutoff energy",
          {"Error in comparing the largest cutoff energy"},
          "CutoffEnergy(NoElements)"},
+        {SeedingErrors::CutoffEnergy{EnergyCutoffError::ZeroHint{"FINE"}},
+         "Error getting cutoff energy: the FINE cutoff hint is 0",
+         {"the FINE cutoff hint is 0"},
+         R"(CutoffEnergy(ZeroHint("FINE")))"},
         {SeedingErrors::ParamBuildingError{param::CastepParamBuilderError::validation_error("bad basis")},
          "Error in building castep param", {"bad basis"}, R"(ParamBuildingError(ValidationError("bad basis")))"},
     };

@@ -42,6 +42,28 @@ TEST(Text, Utf8ValidationAcrossAsciiRuns) {
     }
 }
 
+// The streamed check agrees with the whole-text check however the text is cut
+// into pieces, also where an ASCII run, checked in blocks, meets other bytes.
+TEST(Text, Utf8StreamAgreesWithWholeTextCheck) {
+    std::vector<std::string> texts = {"\xc3\xa9t\xc3\xa9", "\xf0\x9f\x98\x80", "\xc3", "\xe0\x80\xaf", "a\x80"};
+    for (std::size_t pos = 0; pos < 20; ++pos) {
+        for (const char* piece : {"\x80", "\xc3\xa9", "\xe2\x94\x8c", "\xc3", "\xff"}) {
+            std::string text(20, 'a');
+            text.replace(pos, 1, piece);
+            texts.push_back(text);
+        }
+    }
+    for (const auto& text : texts) {
+        const bool valid = support::is_valid_utf8(text);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            support::Utf8Stream stream;
+            stream.feed(std::string_view(text).substr(0, cut));
+            stream.feed(std::string_view(text).substr(cut));
+            EXPECT_EQ(stream.complete(), valid) << text << " cut at " << cut;
+        }
+    }
+}
+
 TEST(Text, TrimUsesUnicodeWhiteSpace) {
     EXPECT_EQ(support::trim(" \t\r\n\v\f x y \t"), "x y");
     // U+00A0, U+2003, U+3000, U+0085 around the word

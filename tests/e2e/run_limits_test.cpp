@@ -1,0 +1,69 @@
+// The real binary on files far larger than the memory it may use: it must
+// refuse them with an exit report within seconds, never abort or swap.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "common/nacl_fixture.hpp"
+#include "common/run_tool.hpp"
+
+namespace {
+
+using test_support::run_tool;
+using test_support::TempDir;
+
+constexpr std::uint64_t four_gib = 4ULL << 30;
+
+// A file of `size` bytes of NUL, with no line break, that takes no disk space.
+void make_sparse(const std::filesystem::path& path, std::uint64_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+}
+
+// Runs the binary in `dir` with 1 GiB of address space and a 60-second alarm,
+// and checks status 1 and an exit report for `message`. The first line is
+// checked loosely (it may name the file before the message), the "Caused by:"
+// part exactly.
+void expect_refusal_in_seconds(const TempDir& dir, const std::string& message, const std::string& cause) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#endif
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = run_tool(dir.path(), {}, {.address_space = 1ULL << 30, .seconds = 60});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    const auto first_end = result.err.find('\n');
+    ASSERT_NE(first_end, std::string::npos) << result.err;
+    const std::string first_line = result.err.substr(0, first_end);
+    EXPECT_TRUE(first_line.starts_with("Error: ")) << first_line;
+    EXPECT_TRUE(first_line.ends_with(message)) << first_line;
+    EXPECT_EQ(result.err.substr(first_end), "\n\nCaused by:\n    " + cause + "\n");
+    EXPECT_LT(elapsed, std::chrono::seconds(30));
+}
+
+TEST(RunLimits, HugeCellFileIsRefusedBeforeItIsRead) {
+    TempDir dir;
+    test_support::add_nacl_potentials(dir);
+    make_sparse(dir / "NaCl.cell", four_gib);
+    const std::string cause = "the file is larger than 256 MiB, the most that is read";
+    expect_refusal_in_seconds(dir, "Error during reading given cell file path: " + cause, cause);
+}
+
+TEST(RunLimits, HugePseudopotentialFileWithoutLineBreaksIsReadInBoundedMemory) {
+    TempDir dir;
+    dir.write("NaCl.cell", test_support::NACL_CELL);
+    dir.write("Cl_00PBE.usp", "  400 FINE\n");
+    make_sparse(dir / "Na_00PBE.usp", four_gib);
+    const std::string cause = "Failed to parse fine energy from pseudopotential file.";
+    expect_refusal_in_seconds(dir, "Error getting cutoff energy: " + cause, cause);
+}
+
+}  // namespace
