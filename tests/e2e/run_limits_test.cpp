@@ -28,10 +28,8 @@ void make_sparse(const std::filesystem::path& path, std::uint64_t size) {
 }
 
 // Runs the binary in `dir` with 1 GiB of address space and a 60-second alarm,
-// and checks status 1 and an exit report for `message`. The first line is
-// checked loosely (it may name the file before the message), the "Caused by:"
-// part exactly.
-void expect_refusal_in_seconds(const TempDir& dir, const std::string& message, const std::string& cause) {
+// and checks status 1 and the whole exit report: `first_line`, then `cause`.
+void expect_refusal_in_seconds(const TempDir& dir, const std::string& first_line, const std::string& cause) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #endif
@@ -40,12 +38,7 @@ void expect_refusal_in_seconds(const TempDir& dir, const std::string& message, c
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    const auto first_end = result.err.find('\n');
-    ASSERT_NE(first_end, std::string::npos) << result.err;
-    const std::string first_line = result.err.substr(0, first_end);
-    EXPECT_TRUE(first_line.starts_with("Error: ")) << first_line;
-    EXPECT_TRUE(first_line.ends_with(message)) << first_line;
-    EXPECT_EQ(result.err.substr(first_end), "\n\nCaused by:\n    " + cause + "\n");
+    EXPECT_EQ(result.err, first_line + "\n\nCaused by:\n    " + cause + "\n");
     EXPECT_LT(elapsed, std::chrono::seconds(30));
 }
 
@@ -54,7 +47,7 @@ TEST(RunLimits, HugeCellFileIsRefusedBeforeItIsRead) {
     test_support::add_nacl_potentials(dir);
     make_sparse(dir / "NaCl.cell", four_gib);
     const std::string cause = "the file is larger than 256 MiB, the most that is read";
-    expect_refusal_in_seconds(dir, "Error during reading given cell file path: " + cause, cause);
+    expect_refusal_in_seconds(dir, "Error: NaCl.cell: Error during reading given cell file path: " + cause, cause);
 }
 
 TEST(RunLimits, HugePseudopotentialFileWithoutLineBreaksIsReadInBoundedMemory) {
@@ -63,7 +56,7 @@ TEST(RunLimits, HugePseudopotentialFileWithoutLineBreaksIsReadInBoundedMemory) {
     dir.write("Cl_00PBE.usp", "  400 FINE\n");
     make_sparse(dir / "Na_00PBE.usp", four_gib);
     const std::string cause = "Failed to parse fine energy from pseudopotential file.";
-    expect_refusal_in_seconds(dir, "Error getting cutoff energy: " + cause, cause);
+    expect_refusal_in_seconds(dir, "Error: Na_00PBE.usp: Error getting cutoff energy: " + cause, cause);
 }
 
 }  // namespace
