@@ -14,6 +14,7 @@
 #include "param/writer.hpp"
 #include "seeding/configurator.hpp"
 #include "seeding/file_system.hpp"
+#include "seeding/seed_writer.hpp"
 #include "seeding/study.hpp"
 #include "seeding/task_cell.hpp"
 #include "support/number_text.hpp"
@@ -29,70 +30,34 @@ constexpr std::string_view SUCCESS_LINE = "Successfully created seed files for c
 
 void write_out(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-// The seed folder, created when nothing is there. A folder that another run
-// has made in the meantime is accepted; anything else there is refused as
-// the checks refuse it.
-std::expected<void, SeedingErrors> make_seed_folder(const std::filesystem::path& root, const std::string& seed) {
-    if (auto checked = seeding::check_seed_folder(root, seed); !checked) return checked;
-    if (fs::metadata(root / seed)) return {};
-    if (auto made = fs::create_dir(root / seed); !made) {
-        if (made.error().code() == EEXIST) return seeding::check_seed_folder(root, seed);
-        return std::unexpected(SeedingErrors(SeedingErrors::CreateSeedDir{std::move(made.error())}).at(seed));
-    }
-    return {};
-}
-
-std::expected<void, SeedingErrors> write_seed_file(const std::filesystem::path& root, const std::string& seed,
-                                                   const std::string& file_name, const std::string& content) {
-    const std::string place = seed + "/" + file_name;
-    if (auto written = fs::write_file(root / place, content); !written) {
-        return std::unexpected(SeedingErrors(SeedingErrors::WriteError{std::move(written.error())}).at(place));
-    }
-    return {};
-}
-
-// Links the table pseudopotential file of every element into the seed folder,
-// unless something of that name is there already.
-std::expected<void, SeedingErrors> link_potentials(const std::filesystem::path& root, const std::string& seed,
-                                                   const cell::CellDocument& document) {
-    for (const auto element : document.get_elements()) {
-        const std::string file(periodic_table::get_by_symbol(element).potential_file);
-        const std::string place = seed + "/" + file;
-        const std::filesystem::path link = root / place;
-        if (fs::is_symlink(link) || fs::metadata(link)) continue;
-        if (auto made = fs::symlink(root / file, link); !made) {
-            return std::unexpected(SeedingErrors(SeedingErrors::SoftlinkError{std::move(made.error())}).at(place));
-        }
-    }
-    return {};
-}
-
 // Reads the structure again and writes its seed folder: the two params, the
 // two cells, then the links. Adds a warning line for what is not carried over.
 std::expected<void, SeedingErrors> write_seed(const std::filesystem::path& root,
-                                              const seeding::Configurator& configurator,
-                                              const std::string& file_name, std::string& warnings) {
-    auto structure = seeding::read_structure(root, file_name);
+                                              const seeding::Configurator& configurator, seeding::SeedWriter& writer,
+                                              const seeding::StructureSummary& summary, std::string& warnings) {
+    const std::string& file_name = summary.file_name;
+    auto structure = seeding::read_structure(root, file_name, summary.regular);
     if (!structure) return std::unexpected(std::move(structure.error()));
     const cell::CellDocument& document = structure->document;
-    const std::string seed = seeding::seed_name_of(file_name);
 
-    if (auto folder = make_seed_folder(root, seed); !folder) return folder;
+    seeding::SeedContent content;
+    content.seed = seeding::seed_name_of(file_name);
+    const std::string& seed = content.seed;
     auto cutoff = seeding::structure_cutoff(configurator, document, file_name);
     if (!cutoff) return std::unexpected(std::move(cutoff.error()));
     for (const bool geometry : {true, false}) {
         auto param = configurator.build_param(document, *cutoff, geometry);
         if (!param) return std::unexpected(std::move(param.error()).at(file_name));
-        const std::string name = seed + (geometry ? ".param" : "_DOS.param");
-        if (auto written = write_seed_file(root, seed, name, param::to_string(*param)); !written) return written;
+        content.files.emplace_back(seed + (geometry ? ".param" : "_DOS.param"), param::to_string(*param));
     }
     for (const bool geometry : {true, false}) {
-        const std::string name = seed + (geometry ? ".cell" : "_DOS.cell");
-        const std::string text = cell::to_string(seeding::build_cell_for_task(document, geometry));
-        if (auto written = write_seed_file(root, seed, name, text); !written) return written;
+        content.files.emplace_back(seed + (geometry ? ".cell" : "_DOS.cell"),
+                                   cell::to_string(seeding::build_cell_for_task(document, geometry)));
     }
-    if (auto linked = link_potentials(root, seed, document); !linked) return linked;
-
+    for (const auto element : document.get_elements()) {
+        content.links.emplace_back(periodic_table::get_by_symbol(element).potential_file);
+    }
+    if (auto written = writer.write(content, summary.folder_exists); !written) return written;
     seeding::append_not_carried_over(warnings, file_name, structure->not_carried_over);
     return {};
 }
@@ -141,11 +106,14 @@ int run_tool(const std::filesystem::path& root) {
         return fail(*first);
     }
 
+    auto writer = seeding::SeedWriter::open(root);
+    if (!writer) return fail(writer.error());
+    writer->remove_stale_temporaries(listing->temporary_folders);
     progress.start("writing");
     std::string warnings;
     std::size_t done = 0;
     for (const auto& structure : outcome.structures) {
-        if (auto written = write_seed(root, configurator, structure.file_name, warnings); !written) {
+        if (auto written = write_seed(root, configurator, *writer, structure, warnings); !written) {
             progress.clear();
             return fail(written.error());
         }

@@ -1,6 +1,7 @@
 #include "seeding/file_system.hpp"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,11 +96,22 @@ std::expected<int, IoError> open_for_reading(const Path& path) {
     return open_checked(path, st);
 }
 
-std::expected<std::string, IoError> read_to_string(const Path& path) {
+std::expected<std::string, IoError> read_to_string(const Path& path, bool known_regular) {
     struct stat st {};
-    auto opened = open_checked(path, st);
-    if (!opened) return std::unexpected(std::move(opened.error()));
-    Fd fd(*opened);
+    int opened_fd = -1;
+    if (known_regular) {
+        // Non-blocking, so that a FIFO put in the file's place since the
+        // listing cannot make the read wait.
+        opened_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (opened_fd < 0) return std::unexpected(last_error());
+        st.st_mode = S_IFREG;
+        st.st_size = 0;
+    } else {
+        auto opened = open_checked(path, st);
+        if (!opened) return std::unexpected(std::move(opened.error()));
+        opened_fd = *opened;
+    }
+    Fd fd(opened_fd);
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_file_size_to_read) {
         return std::unexpected(too_large());
     }
@@ -114,6 +126,8 @@ std::expected<std::string, IoError> read_to_string(const Path& path) {
             // A file that grows while it is read is held to the same limit.
             if (text.size() + *n > max_file_size_to_read) return std::unexpected(too_large());
             text.append(buffer, *n);
+            // A regular file ends where a read comes back short.
+            if (known_regular && *n < sizeof buffer) break;
         }
         if (!support::is_valid_utf8(text)) return std::unexpected(IoError::invalid_utf8());
         return text;
@@ -189,6 +203,38 @@ std::expected<std::vector<std::string>, IoError> list_dir(const Path& path) {
         if (name == "." || name == "..") continue;
         try {
             names.emplace_back(name);
+        } catch (const std::bad_alloc&) {
+            ::closedir(dir);
+            return std::unexpected(IoError::from_errno(ENOMEM));
+        }
+    }
+}
+
+std::expected<std::vector<ListedEntry>, IoError> list_entries(const Path& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return std::unexpected(last_error());
+    std::vector<ListedEntry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            const int code = errno;
+            ::closedir(dir);
+            if (code != 0) return std::unexpected(IoError::from_errno(code));
+            return entries;
+        }
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        ListedKind kind = ListedKind::Unknown;
+        switch (entry->d_type) {
+            case DT_REG: kind = ListedKind::RegularFile; break;
+            case DT_DIR: kind = ListedKind::Folder; break;
+            case DT_LNK: kind = ListedKind::SymbolicLink; break;
+            case DT_UNKNOWN: kind = ListedKind::Unknown; break;
+            default: kind = ListedKind::Other; break;
+        }
+        try {
+            entries.push_back({std::string(name), kind});
         } catch (const std::bad_alloc&) {
             ::closedir(dir);
             return std::unexpected(IoError::from_errno(ENOMEM));
@@ -386,6 +432,84 @@ std::expected<void, IoError> Dir::create_folder(std::string_view name) {
     if (!entry) return std::unexpected(std::move(entry.error()));
     if (::mkdirat(fd_, entry->c_str(), 0777) != 0) return std::unexpected(last_error());
     return {};
+}
+
+std::expected<std::string, IoError> Dir::create_temporary_folder() {
+    char temporary[64];
+    for (int attempt = 0;; ++attempt) {
+        next_temporary_name(temporary);
+        if (::mkdirat(fd_, temporary, 0777) == 0) return std::string(temporary);
+        if (errno != EEXIST || attempt == 99) return std::unexpected(last_error());
+    }
+}
+
+std::expected<void, IoError> Dir::write_new_file(std::string_view name, std::string_view content) {
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    const int fd = ::openat(fd_, entry->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(last_error());
+    const auto fail = [&](IoError error) -> std::expected<void, IoError> {
+        ::unlinkat(fd_, entry->c_str(), 0);
+        return std::unexpected(std::move(error));
+    };
+    if (auto written = write_all(fd, content); !written) {
+        ::close(fd);
+        return fail(std::move(written.error()));
+    }
+    if (::close(fd) != 0 && errno != EINTR) return fail(last_error());
+    return {};
+}
+
+std::expected<void, IoError> Dir::rename_entry(std::string_view name, const Dir& to, std::string_view to_name) {
+    auto from_entry = EntryName::make(name);
+    if (!from_entry) return std::unexpected(std::move(from_entry.error()));
+    auto to_entry = EntryName::make(to_name);
+    if (!to_entry) return std::unexpected(std::move(to_entry.error()));
+    if (::renameat(fd_, from_entry->c_str(), to.fd_, to_entry->c_str()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+std::expected<void, IoError> Dir::remove_flat_folder(std::string_view name) try {
+    auto folder = open_folder_no_follow(name);
+    if (!folder) return std::unexpected(std::move(folder.error()));
+    std::vector<std::string> names;
+    alignas(dirent64) char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::getdents64(folder->fd_, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(last_error());
+        }
+        if (n == 0) break;
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + pos);
+            pos += entry->d_reclen;
+            const std::string_view entry_name(entry->d_name);
+            if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
+        }
+    }
+    for (const auto& entry_name : names) {
+        if (::unlinkat(folder->fd_, entry_name.c_str(), 0) != 0 && errno != ENOENT) {
+            return std::unexpected(last_error());
+        }
+    }
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (::unlinkat(fd_, entry->c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return std::unexpected(last_error());
+    return {};
+} catch (const std::bad_alloc&) {
+    return std::unexpected(IoError::from_errno(ENOMEM));
+}
+
+bool Dir::temporary_name_is_stale(std::string_view name) {
+    if (!name.starts_with(temporary_prefix)) return false;
+    name.remove_prefix(temporary_prefix.size());
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc{} || end == name.data() || pid <= 0) return true;
+    if (pid == static_cast<long>(::getpid())) return false;
+    // A process that exists (or that this one may not signal) is running.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace seeding::fs

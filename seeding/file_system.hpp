@@ -38,7 +38,10 @@ inline constexpr std::uint64_t max_file_size_to_read = 256ULL * 1024 * 1024;
 // max_file_size_to_read is refused before anything is read ("the file is
 // larger than 256 MiB, the most that is read"); memory that cannot be had gives
 // ENOMEM ("Cannot allocate memory (os error 12)") instead of ending the process.
-[[nodiscard]] std::expected<std::string, IoError> read_to_string(const Path& path);
+// `known_regular`: the caller has just seen, in a folder listing, that `path`
+// names a regular file, so its kind and size are not asked again; the size
+// limit then holds for the bytes read, and a short read ends the file.
+[[nodiscard]] std::expected<std::string, IoError> read_to_string(const Path& path, bool known_regular = false);
 
 // Creates or truncates the file (new files get 0666 before the umask) and
 // writes all of `content`.
@@ -60,6 +63,18 @@ inline constexpr std::uint64_t max_file_size_to_read = 256ULL * 1024 * 1024;
 
 // The names in a folder (without "." and ".."), in no particular order.
 [[nodiscard]] std::expected<std::vector<std::string>, IoError> list_dir(const Path& path);
+
+// What a folder listing says of an entry, without asking the entry itself.
+enum class ListedKind : std::uint8_t { RegularFile, Folder, SymbolicLink, Other, Unknown };
+
+struct ListedEntry {
+    std::string name;
+    ListedKind kind;
+};
+
+// The entries of a folder (without "." and ".."), in no particular order, with
+// the kind the listing gives (Unknown where the file system does not say).
+[[nodiscard]] std::expected<std::vector<ListedEntry>, IoError> list_entries(const Path& path);
 
 // The current working directory.
 [[nodiscard]] std::expected<Path, IoError> current_dir();
@@ -128,6 +143,27 @@ public:
 
     // Creates the folder `name`, 0777 before the umask.
     [[nodiscard]] std::expected<void, IoError> create_folder(std::string_view name);
+
+    // Creates a new folder with a temporary name (the prefix, the process id
+    // and a counter) and returns the name.
+    [[nodiscard]] std::expected<std::string, IoError> create_temporary_folder();
+
+    // Writes `content` as the new file `name`, which must not exist yet (0666
+    // before the umask). On failure the file is removed.
+    [[nodiscard]] std::expected<void, IoError> write_new_file(std::string_view name, std::string_view content);
+
+    // Renames the entry `name` of this folder to `to_name` in `to`, replacing
+    // what is there as rename(2) does.
+    [[nodiscard]] std::expected<void, IoError> rename_entry(std::string_view name, const Dir& to,
+                                                            std::string_view to_name);
+
+    // Removes the folder `name` and the files and links in it (not folders
+    // within it): the undoing of a temporary folder.
+    [[nodiscard]] std::expected<void, IoError> remove_flat_folder(std::string_view name);
+
+    // Whether a temporary name was made by a process that no longer runs, so
+    // that what carries it is left over from a killed run.
+    [[nodiscard]] static bool temporary_name_is_stale(std::string_view name);
 
 private:
     explicit Dir(int fd) : fd_(fd) {}

@@ -89,17 +89,34 @@ private:
 
 std::expected<StructureListing, SeedingErrors> list_structure_files(const std::filesystem::path& root) {
     if (!support::is_valid_utf8(root.native())) return std::unexpected(SeedingErrors::InvalidPattern{});
-    auto names = fs::list_dir(root);
-    if (!names) return std::unexpected(SeedingErrors::GlobError{GlobPathError(root, std::move(names.error()))});
+    auto entries = fs::list_entries(root);
+    if (!entries) return std::unexpected(SeedingErrors::GlobError{GlobPathError(root, std::move(entries.error()))});
     StructureListing listing;
-    for (auto& name : *names) {
-        if (!std::string_view(name).ends_with(CELL_SUFFIX)) continue;
-        (support::is_valid_utf8(name) ? listing.names : listing.skipped).push_back(std::move(name));
-    }
     // std::string compares as unsigned bytes.
-    std::sort(listing.names.begin(), listing.names.end());
-    std::sort(listing.skipped.begin(), listing.skipped.end());
+    std::sort(entries->begin(), entries->end(),
+              [](const fs::ListedEntry& a, const fs::ListedEntry& b) { return a.name < b.name; });
+    for (const auto& entry : *entries) {
+        const std::string_view name = entry.name;
+        if (name.starts_with(fs::Dir::temporary_prefix) && entry.kind == fs::ListedKind::Folder) {
+            listing.temporary_folders.push_back(entry.name);
+        }
+        if (!name.ends_with(CELL_SUFFIX)) continue;
+        if (support::is_valid_utf8(name)) {
+            listing.names.push_back(entry.name);
+            listing.regular.push_back(entry.kind == fs::ListedKind::RegularFile);
+        } else {
+            listing.skipped.push_back(entry.name);
+        }
+    }
+    listing.entries = std::move(*entries);
     return listing;
+}
+
+std::optional<fs::ListedKind> StructureListing::kind_of(std::string_view name) const {
+    const auto it = std::lower_bound(entries.begin(), entries.end(), name,
+                                     [](const fs::ListedEntry& entry, std::string_view n) { return entry.name < n; });
+    if (it == entries.end() || it->name != name) return std::nullopt;
+    return it->kind;
 }
 
 std::string skipped_name_warning(std::string_view name) {
@@ -145,8 +162,8 @@ std::string seed_name_of(std::string_view file_name) {
 }
 
 std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesystem::path& root,
-                                                             const std::string& file_name) {
-    auto text = fs::read_to_string(root / file_name);
+                                                             const std::string& file_name, bool known_regular) {
+    auto text = fs::read_to_string(root / file_name, known_regular);
     if (!text) return std::unexpected(SeedingErrors(SeedingErrors::ReadToString{std::move(text.error())}).at(file_name));
     cell::CellParser parser(*text);
     auto document = parser.parse();
@@ -177,7 +194,8 @@ std::expected<double, SeedingErrors> structure_cutoff(const Configurator& config
     return largest;
 }
 
-std::expected<void, SeedingErrors> check_seed_folder(const std::filesystem::path& root, const std::string& seed_name) {
+std::expected<bool, SeedingErrors> check_seed_folder(const std::filesystem::path& root,
+                                                     const StructureListing& listing, const std::string& seed_name) {
     const auto refuse = [&seed_name](IoError error) {
         return std::unexpected(SeedingErrors(SeedingErrors::CreateSeedDir{std::move(error)}).at(seed_name));
     };
@@ -187,14 +205,22 @@ std::expected<void, SeedingErrors> check_seed_folder(const std::filesystem::path
     if (seed_name == "." || seed_name == "..") {
         return refuse(IoError::custom("the seed name `" + seed_name + "` does not name a folder of its own"));
     }
-    struct stat st {};
-    if (::lstat((root / seed_name).c_str(), &st) != 0) {
-        if (errno == ENOENT) return {};
-        return refuse(IoError::from_errno(errno));
+    std::optional<fs::ListedKind> kind = listing.kind_of(seed_name);
+    if (kind == fs::ListedKind::Unknown) {
+        struct stat st {};
+        if (::lstat((root / seed_name).c_str(), &st) != 0) {
+            if (errno != ENOENT) return refuse(IoError::from_errno(errno));
+            kind.reset();
+        } else {
+            kind = S_ISLNK(st.st_mode)   ? fs::ListedKind::SymbolicLink
+                   : S_ISDIR(st.st_mode) ? fs::ListedKind::Folder
+                                         : fs::ListedKind::Other;
+        }
     }
-    if (S_ISLNK(st.st_mode)) return refuse(IoError::custom("the seed folder is a symbolic link"));
-    if (!S_ISDIR(st.st_mode)) return refuse(IoError::custom("the seed folder exists and is not a folder"));
-    return {};
+    if (!kind) return false;
+    if (*kind == fs::ListedKind::Folder) return true;
+    if (*kind == fs::ListedKind::SymbolicLink) return refuse(IoError::custom("the seed folder is a symbolic link"));
+    return refuse(IoError::custom("the seed folder exists and is not a folder"));
 }
 
 CheckOutcome check_structures(const std::filesystem::path& root, const StructureListing& listing,
@@ -216,7 +242,7 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
     };
     std::vector<Parsed> parsed;
     for (std::size_t i = 0; i < listing.names.size(); ++i) {
-        auto structure = read_structure(root, listing.names[i]);
+        auto structure = read_structure(root, listing.names[i], listing.regular[i]);
         if (on_read) on_read(i + 1);
         if (!structure) {
             if (!problem(std::move(structure.error()))) return outcome;
@@ -224,7 +250,8 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
         }
         needed.add(i, structure->document);
         parsed.push_back({i, structure->document.get_elements()});
-        outcome.structures.push_back({listing.names[i], std::move(structure->not_carried_over)});
+        outcome.structures.push_back(
+            {listing.names[i], listing.regular[i], false, std::move(structure->not_carried_over)});
     }
 
     // (2) The needed pseudopotential files, in ascending byte order. The
@@ -269,11 +296,13 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
     }
 
     // (4) The seed folders.
-    for (const auto& structure : parsed) {
-        const std::string& file_name = listing.names[structure.index];
-        if (auto folder = check_seed_folder(root, seed_name_of(file_name)); !folder) {
+    for (auto& structure : outcome.structures) {
+        auto folder = check_seed_folder(root, listing, seed_name_of(structure.file_name));
+        if (!folder) {
             if (!problem(std::move(folder.error()))) return outcome;
+            continue;
         }
+        structure.folder_exists = *folder;
     }
     return outcome;
 }

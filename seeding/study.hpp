@@ -8,20 +8,29 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cell/model.hpp"
 #include "seeding/configurator.hpp"
 #include "seeding/errors.hpp"
+#include "seeding/file_system.hpp"
 
 namespace seeding {
 
-// The structure files of a folder, and the names that look like one but are
-// skipped because they are not valid UTF-8.
+// The structure files of a folder, the names that look like one but are
+// skipped because they are not valid UTF-8, and what else the folder holds
+// that the run needs to know.
 struct StructureListing {
     std::vector<std::string> names;    // ascending byte order
+    std::vector<bool> regular;         // per name: listed as a regular file
     std::vector<std::string> skipped;  // ascending byte order
+    std::vector<fs::ListedEntry> entries;          // every entry, ascending by name
+    std::vector<std::string> temporary_folders;    // left by runs that were writing
+
+    // What the listing says of the entry `name`; nothing when there is none.
+    [[nodiscard]] std::optional<fs::ListedKind> kind_of(std::string_view name) const;
 };
 
 // Lists the "*.cell" entries of `root` (any kind of entry, hidden names
@@ -42,8 +51,10 @@ struct ParsedStructure {
     cell::CellDocument document;
     std::vector<std::string> not_carried_over;  // sections the reader read past
 };
+// `known_regular`: the listing showed a regular file.
 [[nodiscard]] std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesystem::path& root,
-                                                                           const std::string& file_name);
+                                                                           const std::string& file_name,
+                                                                           bool known_regular = false);
 
 // Appends "warning: FILE: not carried over: A, B" and a line break, unless
 // `names` is empty.
@@ -52,6 +63,8 @@ void append_not_carried_over(std::string& out, const std::string& file_name, con
 // What the writing pass needs of one structure once it has been checked.
 struct StructureSummary {
     std::string file_name;
+    bool regular = false;        // listed as a regular file
+    bool folder_exists = false;  // its seed folder is there already
     std::vector<std::string> not_carried_over;
 };
 
@@ -83,10 +96,13 @@ struct CheckOutcome {
                                                                     const cell::CellDocument& document,
                                                                     const std::string& file_name);
 
-// Checks the place where a seed folder goes: nothing there or a real folder is
-// fine; a symbolic link, any other kind of entry, or a seed name that does not
-// name a folder of its own is a CreateSeedDir error placed at the seed folder.
-[[nodiscard]] std::expected<void, SeedingErrors> check_seed_folder(const std::filesystem::path& root,
+// Checks the place where a seed folder goes, as the listing shows it (asking
+// the entry itself where the listing does not say): nothing there or a real
+// folder is fine, and the result tells whether the folder exists; a symbolic
+// link, any other kind of entry, or a seed name that does not name a folder
+// of its own is a CreateSeedDir error placed at the seed folder.
+[[nodiscard]] std::expected<bool, SeedingErrors> check_seed_folder(const std::filesystem::path& root,
+                                                                   const StructureListing& listing,
                                                                    const std::string& seed_name);
 
 }  // namespace seeding

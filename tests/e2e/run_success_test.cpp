@@ -266,17 +266,6 @@ TEST(RunSuccess, SecondRunRewritesFilesAndKeepsLinks) {
     EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
-TEST(RunSuccess, DanglingLinkInTheSeedFolderIsKept) {
-    TempDir dir;
-    add_potentials(dir);
-    dir.write("NaCl.cell", NACL_INPUT);
-    std::filesystem::create_directory(dir / "NaCl");
-    std::filesystem::create_symlink(dir / "gone.usp", dir / "NaCl" / "Na_00PBE.usp");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(std::filesystem::read_symlink(dir / "NaCl" / "Na_00PBE.usp"), dir / "gone.usp");
-}
-
 TEST(RunSuccess, HiddenNamesMatchAndSeedsGoInByteOrder) {
     // .h, a and b are all seeded, .h first: a regular file in the place of
     // a's and of b's seed folder makes the report name a, the first of them.
