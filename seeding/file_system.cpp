@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -288,7 +289,9 @@ std::atomic<std::uint64_t> temporary_counter{0};
 void next_temporary_name(char (&out)[64]) {
     char* p = Dir::temporary_prefix.copy(out, Dir::temporary_prefix.size()) + out;
     char* const end = out + sizeof out - 1;
-    p = std::to_chars(p, end, static_cast<long>(::getpid())).ptr;
+    // One process id for the whole run: asking for it is a system call.
+    static const long pid = static_cast<long>(::getpid());
+    p = std::to_chars(p, end, pid).ptr;
     *p++ = '-';
     p = std::to_chars(p, end, temporary_counter.fetch_add(1, std::memory_order_relaxed)).ptr;
     *p = '\0';
@@ -443,13 +446,41 @@ std::expected<std::string, IoError> Dir::create_temporary_folder() {
     }
 }
 
-std::expected<void, IoError> Dir::write_new_file(std::string_view name, std::string_view content) {
-    auto entry = EntryName::make(name);
-    if (!entry) return std::unexpected(std::move(entry.error()));
-    const int fd = ::openat(fd_, entry->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+namespace {
+
+// "folder/name" with a terminating NUL, both parts checked to be single
+// path components.
+class InnerPath {
+public:
+    static std::expected<InnerPath, IoError> make(std::string_view folder, std::string_view name) {
+        auto folder_entry = EntryName::make(folder);
+        if (!folder_entry) return std::unexpected(std::move(folder_entry.error()));
+        auto name_entry = EntryName::make(name);
+        if (!name_entry) return std::unexpected(std::move(name_entry.error()));
+        InnerPath path;
+        char* end = std::copy(folder.begin(), folder.end(), path.text_);
+        *end++ = '/';
+        end = std::copy(name.begin(), name.end(), end);
+        *end = '\0';
+        return path;
+    }
+    [[nodiscard]] const char* c_str() const { return text_; }
+
+private:
+    InnerPath() = default;
+    char text_[2 * NAME_MAX + 2];
+};
+
+}  // namespace
+
+std::expected<void, IoError> Dir::write_new_file_in(std::string_view folder, std::string_view name,
+                                                     std::string_view content) {
+    auto path = InnerPath::make(folder, name);
+    if (!path) return std::unexpected(std::move(path.error()));
+    const int fd = ::openat(fd_, path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return std::unexpected(last_error());
     const auto fail = [&](IoError error) -> std::expected<void, IoError> {
-        ::unlinkat(fd_, entry->c_str(), 0);
+        ::unlinkat(fd_, path->c_str(), 0);
         return std::unexpected(std::move(error));
     };
     if (auto written = write_all(fd, content); !written) {
@@ -457,6 +488,13 @@ std::expected<void, IoError> Dir::write_new_file(std::string_view name, std::str
         return fail(std::move(written.error()));
     }
     if (::close(fd) != 0 && errno != EINTR) return fail(last_error());
+    return {};
+}
+
+std::expected<void, IoError> Dir::symlink_in(std::string_view folder, const Path& target, std::string_view name) {
+    auto path = InnerPath::make(folder, name);
+    if (!path) return std::unexpected(std::move(path.error()));
+    if (::symlinkat(target.c_str(), fd_, path->c_str()) != 0) return std::unexpected(last_error());
     return {};
 }
 

@@ -148,9 +148,17 @@ public:
     // and a counter) and returns the name.
     [[nodiscard]] std::expected<std::string, IoError> create_temporary_folder();
 
-    // Writes `content` as the new file `name`, which must not exist yet (0666
-    // before the umask). On failure the file is removed.
-    [[nodiscard]] std::expected<void, IoError> write_new_file(std::string_view name, std::string_view content);
+    // Writes `content` as the new file `name` in the folder `folder` of this
+    // one; the file must not exist yet (0666 before the umask). On failure the
+    // file is removed. Naming the folder instead of opening it saves two
+    // system calls a seed.
+    [[nodiscard]] std::expected<void, IoError> write_new_file_in(std::string_view folder, std::string_view name,
+                                                                 std::string_view content);
+
+    // Creates the symbolic link `name` with the text `target` in the folder
+    // `folder` of this one.
+    [[nodiscard]] std::expected<void, IoError> symlink_in(std::string_view folder, const Path& target,
+                                                          std::string_view name);
 
     // Renames the entry `name` of this folder to `to_name` in `to`, replacing
     // what is there as rename(2) does.

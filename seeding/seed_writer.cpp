@@ -47,18 +47,14 @@ std::expected<void, SeedingErrors> SeedWriter::write_new(const SeedContent& cont
         (void)root_.remove_flat_folder(*temporary);
         return std::unexpected(std::move(error));
     };
-    {
-        auto folder = root_.open_folder_no_follow(*temporary);
-        if (!folder) return undo(placed(SeedingErrors::CreateSeedDir{std::move(folder.error())}, seed));
-        for (const auto& [name, text] : content.files) {
-            if (auto written = folder->write_new_file(name, text); !written) {
-                return undo(placed(SeedingErrors::WriteError{std::move(written.error())}, seed + "/" + name));
-            }
+    for (const auto& [name, text] : content.files) {
+        if (auto written = root_.write_new_file_in(*temporary, name, text); !written) {
+            return undo(placed(SeedingErrors::WriteError{std::move(written.error())}, seed + "/" + name));
         }
-        for (const auto& name : content.links) {
-            if (auto made = folder->symlink(root_path_ / name, name); !made) {
-                return undo(placed(SeedingErrors::SoftlinkError{std::move(made.error())}, seed + "/" + name));
-            }
+    }
+    for (const auto& name : content.links) {
+        if (auto made = root_.symlink_in(*temporary, root_path_ / name, name); !made) {
+            return undo(placed(SeedingErrors::SoftlinkError{std::move(made.error())}, seed + "/" + name));
         }
     }
     auto renamed = root_.rename_entry(*temporary, root_, seed);
