@@ -75,7 +75,7 @@ std::expected<param::CastepParam, SeedingErrors> Configurator::build_param_for_t
     auto cutoff = cutoff_energy(document, potentials_dir_);
     if (!cutoff) return std::unexpected(SeedingErrors::CutoffEnergy{std::move(cutoff.error())});
 
-    const auto spin = static_cast<double>(document.total_spin());
+    const double spin = document.total_spin();
     auto built = geometry_optimisation ? param::geom_opt_param_template(*cutoff, spin)
                                        : param::dos_opt_param_template(*cutoff, spin);
     if (!built) return std::unexpected(SeedingErrors::ParamBuildingError{std::move(built.error())});

@@ -121,10 +121,10 @@ TEST(RunFailures, StructureWithoutIons) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: Error getting cutoff energy: Error in comparing the largest cutoff energy\n"
+              "Error: Error during parsing cell file: no ions in the positions block\n"
               "\n"
               "Caused by:\n"
-              "    Error in comparing the largest cutoff energy\n");
+              "    no ions in the positions block\n");
 }
 
 TEST(RunFailures, BinaryPseudopotentialFile) {
