@@ -349,6 +349,122 @@ TEST(CellParser, SpeciesBlocks) {
     });
 }
 
+TEST(CellParser, SpeciesLabels) {
+    const auto mass = [](std::vector<SpeciesMass> rows) { return CellEntries(SpeciesMassBlock{std::move(rows)}); };
+    const auto pot = [](std::vector<SpeciesPot> rows) { return CellEntries(SpeciesPotBlock{std::move(rows)}); };
+    const auto lcao = [](std::vector<LCAOBasis> rows) { return CellEntries(SpeciesLCAOStatesBlock{std::move(rows)}); };
+    check_cases({
+        {"labels in positions", with_positions("Fe:1 0 0 0\nFe:2 0.5 0.5 0.5\nGe:1K 0 0 1\n26:a_b 1 1 1\nO 0 0 0\n"),
+         document(cube(), frac({label(ion(E::Fe, 0, 0, 0), "1"), label(ion(E::Fe, 0.5, 0.5, 0.5), "2"),
+                                label(ion(E::Ge, 0, 0, 1), "1K"), label(ion(E::Fe, 1, 1, 1), "a_b"),
+                                ion(E::O, 0, 0, 0)}))},
+        {"label of eight characters", with_positions("O:abcdefgh 0 0 0\n"),
+         document(cube(), frac({label(ion(E::O, 0, 0, 0), "abcdefgh")}))},
+        {"label of nine characters", with_positions("O:abcdefghi 0 0 0\n"), fail(Kind::Invalid, 7)},
+        {"empty label", with_positions("O: 0 0 0\n"), fail(Kind::Invalid, 7)},
+        {"label with a character outside the set", with_positions("O:a-b 0 0 0\n"), fail(Kind::Invalid, 7)},
+        {"label of a symbol that is no element", with_positions("Xx:1 0 0 0\n"), fail(Kind::Invalid, 7)},
+        {"labels in species blocks",
+         with_extra(block("SPECIES_MASS", "Fe:1 55.8\n") + block("SPECIES_POT", "Ge:1K 3|1.5|13(qc=6){1s1}\n") +
+                    block("SPECIES_LCAO_STATES", "O:a2 4\n")),
+         base_document({mass({{E::Fe, 55.8, "1"}}), pot({{E::Ge, "3|1.5|13(qc=6){1s1}", "1K"}}),
+                        lcao({{E::O, 4, "a2"}})})},
+        {"label glued to the value", with_extra(block("SPECIES_MASS", "Fe:1:2 55.8\n")), fail(Kind::Invalid, 10)},
+        {"pseudopotential libraries",
+         with_extra(block("SPECIES_POT", "QC5\nSi C19\nO ncp\n\nhard\n")),
+         base_document({pot({{std::nullopt, "QC5"}, {E::Si, "C19"}, {E::O, "ncp"}, {std::nullopt, "hard"}})})},
+        {"a one-word line that is no library", with_extra(block("SPECIES_POT", "QC6\n")), fail(Kind::Invalid, 10)},
+        {"a one-word line that is a file", with_extra(block("SPECIES_POT", "Si_00.usp\n")), fail(Kind::Invalid, 10)},
+    });
+}
+
+TEST(CellParser, Spins) {
+    const auto fe = [](double x) { return ion(E::Fe, x, 0, 0); };
+    check_cases({
+        {"spins of every sign and size",
+         with_positions("Fe 0 0 0 SPIN=-2\nFe 1 0 0 spin = 0.5\nFe 2 0 0 Spin=\t0\nFe 3 0 0 SPIN= -0.0\n"),
+         document(cube(), frac({spin(fe(0), -2), spin(fe(1), 0.5), spin(fe(2), 0), spin(fe(3), -0.0)}))},
+        {"spin in Fortran notation and as a fraction", with_positions("Fe 0 0 0 SPIN=2d0\nFe 1 0 0 SPIN=-1/2\n"),
+         document(cube(), frac({spin(fe(0), 2), spin(fe(1), -0.5)}))},
+        {"spin before and after a mixture",
+         with_positions("Fe 0 0 0 MIXTURE:(1 0.5) SPIN=3\nFe 1 0 0 SPIN=3 MIXTURE:(1 0.5)\n"),
+         document(cube(), frac({spin(ion(E::Fe, 0, 0, 0, Mixture{1, 0.5}), 3), spin(fe(1), 3)}))},
+        {"spin after a comment is no spin", with_positions("Fe 0 0 0 ! SPIN=3\n"), document(cube(), frac({fe(0)}))},
+        // Anything else after the first "spin" leaves the table spin.
+        {"spin written with a colon", with_positions("Fe 0 0 0 SPIN:2\n"), document(cube(), frac({fe(0)}))},
+        {"vector spin", with_positions("Fe 0 0 0 SPIN=( 1 0 0 )\n"), document(cube(), frac({fe(0)}))},
+        {"spin that is not a number", with_positions("Fe 0 0 0 SPIN=x SPIN=2\n"), document(cube(), frac({fe(0)}))},
+        {"only the first spin word counts", with_positions("Fe 0 0 0 spinor SPIN=2\n"),
+         document(cube(), frac({fe(0)}))},
+        {"spin without a blank before it", with_positions("Fe 0 0 0)SPIN=2\n"), document(cube(), frac({fe(0)}))},
+        {"spin that is not finite", with_positions("Fe 0 0 0 SPIN=2\nFe 0 0 0 SPIN=inf\n"),
+         fail(Kind::NotFinite, 8)},
+        {"spin that is NaN", with_positions("Fe 0 0 0 SPIN=nan\n"), fail(Kind::NotFinite, 7)},
+    });
+}
+
+TEST(CellParser, ByteOrderMarkAndLineNumbers) {
+    const std::string bom = "\xEF\xBB\xBF";
+    check_cases({
+        {"a byte-order mark is skipped", bom + std::string(CUBE) + std::string(ONE_SI), base_document()},
+        {"lines count as if the mark were not there", bom + with_extra("KPOINT_MP_GRID 1 1\n"),
+         fail(Kind::UnexpectedLength, 9)},
+        {"a mark later in the text is an ordinary field name",
+         std::string(CUBE) + std::string(ONE_SI) + bom + "KPOINT_MP_GRID 1 1 1\n", base_document()},
+        {"CRLF lines count once each",
+         "%BLOCK LATTICE_CART\r\n1 0 0\r\n0 1 0\r\n0 0 1\r\n%ENDBLOCK LATTICE_CART\r\n\r\n! c\r\n"
+         "%BLOCK POSITIONS_FRAC\r\nSi 0 0 0\r\nSi 0 0\r\n%ENDBLOCK POSITIONS_FRAC\r\n",
+         fail(Kind::Invalid, 10)},
+        {"a bad line after comment and blank lines in a block",
+         with_extra(block("SPECIES_MASS", "! masses\n\nSi 28\n  # c\nO\n")), fail(Kind::Invalid, 14)},
+        {"a block without its end line is reported at its header",
+         with_extra("! c\n\n%BLOCK SPECIES_MASS\nSi 28\n"), fail(Kind::GetBlockDataFailure, 11)},
+        {"an unread block without its end line", with_extra("\n%BLOCK HUBBARD_U\nNi 1\n"),
+         fail(Kind::GetBlockDataFailure, 10)},
+        {"a lone carriage return is reported at its line",
+         with_extra(block("SPECIES_MASS", "Si 28\nO 16\rx\n")), fail(Kind::GetBlockDataFailure, 11)},
+        {"a lone carriage return in the end line", with_extra("%BLOCK SPECIES_MASS\nSi 28\n%ENDBLOCK\r"),
+         fail(Kind::GetBlockDataFailure, 11)},
+        {"a field after the last line ending", with_extra("KPOINT_MP_GRID 1"), fail(Kind::UnexpectedLength, 9)},
+    });
+}
+
+TEST(CellParser, SectionsReadPast) {
+    struct Row {
+        std::string name;
+        std::string input;
+        std::vector<std::string> skipped;
+    };
+    const std::vector<Row> rows = {
+        {"nothing read past", std::string(CUBE) + std::string(ONE_SI), {}},
+        {"unknown blocks and fields, upper-cased, each once, in order",
+         "symmetry_generate\n" + block("hubbard_u", "Ni d: 1\n") + std::string(CUBE) + std::string(ONE_SI) +
+             "Symmetry_Generate\nFIX_ALL_CELL = true\n" + block("HUBBARD_U", "") + block("cell_constraints", "1 2 3\n"),
+         {"SYMMETRY_GENERATE", "HUBBARD_U", "FIX_ALL_CELL", "CELL_CONSTRAINTS"}},
+        {"sections the task cells write again",
+         with_extra(block("IONIC_CONSTRAINTS", "1 Si 1 1 0 0\n") + block("EXTERNAL_EFIELD", "0 0 1\n") +
+                    block("SYMMETRY_OPS", "1 0 0\n") + "FIX_COM : false\n" + block("EXTERNAL_PRESSURE", "0\n")),
+         {"IONIC_CONSTRAINTS", "EXTERNAL_EFIELD", "SYMMETRY_OPS", "FIX_COM", "EXTERNAL_PRESSURE"}},
+        {"k-point fields read past keep their spelling",
+         with_extra("KPOINTS_MP_OFFSET 0.25 0.25 0.25\nkpoint_mp_offset 0 0 0\nspectral_kpoint_path_spacing 0.1\n"
+                    "KPOINT_MP_GRID 2 2 2\n" + block("BS_KPOINTS_PATH", "0 0 0\n") +
+                    block("SPECTRAL_KPOINT_PATH", "0 0 0\n")),
+         {"KPOINTS_MP_OFFSET", "KPOINT_MP_OFFSET", "SPECTRAL_KPOINT_PATH_SPACING", "BS_KPOINTS_PATH"}},
+        {"empty names and comment words are not listed",
+         with_extra(" x\n" + block("", "y\n") + "= 3\n# a comment without a line ending"), {}},
+        {"names with inner blanks and a comment", with_extra("%BLOCK my block ! note\n%ENDBLOCK\nname!x\n"),
+         {"MY BLOCK", "NAME"}},
+        {"nothing after a header that fails",
+         with_extra("FIX_COM true\nKPOINT_MP_GRID2 1 1 1\nSYMMETRY_GENERATE\n"), {"FIX_COM"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CellParser parser(row.input);
+        ASSERT_TRUE(parser.parse().has_value());
+        EXPECT_EQ(parser.skipped_sections(), row.skipped);
+    }
+}
+
 TEST(CellParser, DocumentAssembly) {
     const std::string frac_si = block("POSITIONS_FRAC", "Si 0 0 0\n");
     check_cases({
