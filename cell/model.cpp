@@ -1,5 +1,9 @@
 #include "cell/model.hpp"
 
+#include <array>
+#include <set>
+#include <utility>
+
 namespace cell {
 
 std::string_view to_string(LengthUnit unit) {
@@ -74,10 +78,78 @@ std::expected<LengthUnit, CellParseError> parse_length_unit(std::string_view tex
     return std::unexpected(CellParseError::Kind::Invalid);
 }
 
+namespace {
+
+bool equals_ascii_ci(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+// Table data of an element; values cast from bad numbers have none.
+const periodic_table::Element* table_entry(ElementSymbol element) {
+    const auto z = periodic_table::atomic_number(element);
+    if (z == 0 || z > periodic_table::ELEMENT_COUNT) return nullptr;
+    return &periodic_table::get_by_symbol(element);
+}
+
+}  // namespace
+
+bool names_potential_library(std::string_view entry) {
+    static constexpr std::array<std::string_view, 13> libraries = {
+        "NCP", "QC5", "HARD", "C7", "C8", "C9", "C17", "C18", "C19", "NCP9", "NCP17", "NCP18", "NCP19"};
+    for (const std::string_view name : libraries) {
+        if (equals_ascii_ci(entry, name)) return true;
+    }
+    return false;
+}
+
+bool names_potential_file(std::string_view entry) {
+    return entry.find_first_of("|(") == std::string_view::npos && !names_potential_library(entry);
+}
+
+double written_spin(const IonicPosition& position) {
+    if (position.spin) return *position.spin;
+    const periodic_table::Element* entry = table_entry(position.element);
+    return entry ? static_cast<double>(entry->spin) : 0.0;
+}
+
+SpeciesMassBlock SpeciesMassBlock::from_species(const std::vector<SpeciesName>& species) {
+    SpeciesMassBlock block;
+    block.masses.reserve(species.size());
+    for (const SpeciesName& s : species) {
+        block.masses.push_back({s.element, periodic_table::get_by_symbol(s.element).mass, s.label});
+    }
+    return block;
+}
+
+SpeciesPotBlock SpeciesPotBlock::from_species(const std::vector<SpeciesName>& species) {
+    SpeciesPotBlock block;
+    block.potentials.reserve(species.size());
+    for (const SpeciesName& s : species) {
+        block.potentials.push_back(
+            {s.element, std::string(periodic_table::get_by_symbol(s.element).potential_file), s.label});
+    }
+    return block;
+}
+
+SpeciesLCAOStatesBlock SpeciesLCAOStatesBlock::from_species(const std::vector<SpeciesName>& species) {
+    SpeciesLCAOStatesBlock block;
+    block.states.reserve(species.size());
+    for (const SpeciesName& s : species) {
+        block.states.push_back({s.element, periodic_table::get_by_symbol(s.element).lcao_states, s.label});
+    }
+    return block;
+}
+
 SpeciesMassBlock SpeciesMassBlock::from_elements(const std::vector<ElementSymbol>& elements) {
     SpeciesMassBlock block;
     block.masses.reserve(elements.size());
-    for (ElementSymbol e : elements) block.masses.push_back({e, periodic_table::get_by_symbol(e).mass});
+    for (ElementSymbol e : elements) block.masses.push_back({e, periodic_table::get_by_symbol(e).mass, {}});
     return block;
 }
 
@@ -85,7 +157,7 @@ SpeciesPotBlock SpeciesPotBlock::from_elements(const std::vector<ElementSymbol>&
     SpeciesPotBlock block;
     block.potentials.reserve(elements.size());
     for (ElementSymbol e : elements) {
-        block.potentials.push_back({e, std::string(periodic_table::get_by_symbol(e).potential_file)});
+        block.potentials.push_back({e, std::string(periodic_table::get_by_symbol(e).potential_file), {}});
     }
     return block;
 }
@@ -93,7 +165,7 @@ SpeciesPotBlock SpeciesPotBlock::from_elements(const std::vector<ElementSymbol>&
 SpeciesLCAOStatesBlock SpeciesLCAOStatesBlock::from_elememts(const std::vector<ElementSymbol>& elements) {
     SpeciesLCAOStatesBlock block;
     block.states.reserve(elements.size());
-    for (ElementSymbol e : elements) block.states.push_back({e, periodic_table::get_by_symbol(e).lcao_states});
+    for (ElementSymbol e : elements) block.states.push_back({e, periodic_table::get_by_symbol(e).lcao_states, {}});
     return block;
 }
 
@@ -111,9 +183,31 @@ std::vector<ElementSymbol> CellDocument::get_elements() const {
     return elements;
 }
 
-std::uint32_t CellDocument::total_spin() const {
-    std::uint32_t sum = 0;
-    for (const IonicPosition& p : ionic_positions.positions) sum += periodic_table::get_by_symbol(p.element).spin;
+std::vector<SpeciesName> CellDocument::get_species() const {
+    // Labels per atomic number in order of first appearance; the set only
+    // keeps each pair once, so that the work stays n log n however many
+    // labels there are.
+    std::array<std::vector<std::string_view>, periodic_table::ELEMENT_COUNT + 1> labels{};
+    std::set<std::pair<std::size_t, std::string_view>> seen;
+    for (const IonicPosition& p : ionic_positions.positions) {
+        if (p.label.empty()) continue;
+        const std::size_t z = periodic_table::atomic_number(p.element);
+        if (z >= labels.size()) continue;
+        if (seen.emplace(z, p.label).second) labels[z].push_back(p.label);
+    }
+    std::vector<SpeciesName> species;
+    for (const ElementSymbol element : get_elements()) {
+        species.push_back({element, {}});
+        for (const std::string_view label : labels[periodic_table::atomic_number(element)]) {
+            species.push_back({element, std::string(label)});
+        }
+    }
+    return species;
+}
+
+double CellDocument::total_spin() const {
+    double sum = 0.0;
+    for (const IonicPosition& p : ionic_positions.positions) sum += written_spin(p);
     return sum;
 }
 

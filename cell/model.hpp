@@ -84,8 +84,17 @@ struct IonicPosition {
     ElementSymbol element = ElementSymbol::H;
     Vec3 coordinates{};
     std::optional<Mixture> mixture;
+    // The spin the input gave this ion; absent means the element's table spin.
+    std::optional<double> spin{};
+    // The species label after "El:" (1 to 8 ASCII letters, digits and "_");
+    // empty when the ion has none.
+    std::string label{};
     bool operator==(const IonicPosition&) const = default;
 };
+
+// The spin written for an ion: the one its input line gave, otherwise its
+// element's table spin (zero for a value outside the table).
+[[nodiscard]] double written_spin(const IonicPosition& position);
 
 struct IonicPositionBlock {
     std::vector<IonicPosition> positions;
@@ -184,9 +193,17 @@ struct ExtPressureBlock {
 
 // ---- Species ---------------------------------------------------------------
 
+// An element with an optional species label ("Fe:1" is Fe with label "1").
+struct SpeciesName {
+    ElementSymbol element = ElementSymbol::H;
+    std::string label{};
+    bool operator==(const SpeciesName&) const = default;
+};
+
 struct SpeciesMass {
     ElementSymbol element = ElementSymbol::H;
     double mass = 0.0;
+    std::string label{};
     bool operator==(const SpeciesMass&) const = default;
 };
 
@@ -194,12 +211,26 @@ struct SpeciesMassBlock {
     std::vector<SpeciesMass> masses;
     // One row per element, in order, with the table's mass.
     [[nodiscard]] static SpeciesMassBlock from_elements(const std::vector<ElementSymbol>& elements);
+    // One row per species, in order, with its element's table mass.
+    [[nodiscard]] static SpeciesMassBlock from_species(const std::vector<SpeciesName>& species);
     bool operator==(const SpeciesMassBlock&) const = default;
 };
 
+// The built-in pseudopotential libraries a SPECIES_POT entry may name instead
+// of a file: NCP, QC5, HARD, C7, C8, C9, C17, C18, C19, NCP9, NCP17, NCP18 and
+// NCP19, in any ASCII letter case.
+[[nodiscard]] bool names_potential_library(std::string_view entry);
+
+// Whether a SPECIES_POT entry names a pseudopotential file: not when it holds
+// "|" or "(" (a definition generated on the fly) or names a library.
+[[nodiscard]] bool names_potential_file(std::string_view entry);
+
 struct SpeciesPot {
-    ElementSymbol element = ElementSymbol::H;
+    // Absent for a line holding only a library name, which stands for every
+    // species.
+    std::optional<ElementSymbol> element = ElementSymbol::H;
     std::string pot_file;
+    std::string label{};
     bool operator==(const SpeciesPot&) const = default;
 };
 
@@ -207,12 +238,15 @@ struct SpeciesPotBlock {
     std::vector<SpeciesPot> potentials;
     // One row per element, in order, with the table's pseudopotential file.
     [[nodiscard]] static SpeciesPotBlock from_elements(const std::vector<ElementSymbol>& elements);
+    // One row per species, in order, with its element's table file.
+    [[nodiscard]] static SpeciesPotBlock from_species(const std::vector<SpeciesName>& species);
     bool operator==(const SpeciesPotBlock&) const = default;
 };
 
 struct LCAOBasis {
     ElementSymbol element = ElementSymbol::H;
     std::uint8_t num_states = 0;
+    std::string label{};
     bool operator==(const LCAOBasis&) const = default;
 };
 
@@ -220,6 +254,8 @@ struct SpeciesLCAOStatesBlock {
     std::vector<LCAOBasis> states;
     // One row per element, in order, with the table's LCAO state count.
     [[nodiscard]] static SpeciesLCAOStatesBlock from_elememts(const std::vector<ElementSymbol>& elements);
+    // One row per species, in order, with its element's table count.
+    [[nodiscard]] static SpeciesLCAOStatesBlock from_species(const std::vector<SpeciesName>& species);
     bool operator==(const SpeciesLCAOStatesBlock&) const = default;
 };
 
@@ -257,8 +293,12 @@ struct CellDocument {
     void set_entries(std::optional<std::vector<CellEntries>> entry_list) { entries = std::move(entry_list); }
     // Distinct elements of the positions, ascending by atomic number.
     [[nodiscard]] std::vector<ElementSymbol> get_elements() const;
-    // Sum of the table spin of every ion.
-    [[nodiscard]] std::uint32_t total_spin() const;
+    // The species of the positions: every distinct element ascending by atomic
+    // number, each followed by its distinct labels in order of first
+    // appearance.
+    [[nodiscard]] std::vector<SpeciesName> get_species() const;
+    // Sum, in ion order, of the spin written for every ion (`written_spin`).
+    [[nodiscard]] double total_spin() const;
 
     bool operator==(const CellDocument&) const = default;
 };

@@ -27,13 +27,25 @@ void append_symbol(std::string& out, ElementSymbol element, std::size_t width) {
     append_right(out, periodic_table::to_string(element), width);
 }
 
-// A symbol outside the table (only a value cast from a bad number) counts as
-// spinless rather than stopping the program.
-std::uint8_t table_spin(ElementSymbol element) {
-    const auto z = periodic_table::atomic_number(element);
-    if (z == 0 || z > periodic_table::ELEMENT_COUNT) return 0;
-    return periodic_table::get_by_symbol(element).spin;
+// A species in a column of `width`: a bare symbol right-aligned as always; a
+// labelled one ("Fe:1") left-aligned and never cut. Returns by how many
+// characters it runs past its column, which the next column gives up.
+std::size_t append_species(std::string& out, ElementSymbol element, std::string_view label, std::size_t width) {
+    if (label.empty()) {
+        append_symbol(out, element, width);
+        return 0;
+    }
+    const std::size_t start = out.size();
+    out += periodic_table::to_string(element);
+    out += ':';
+    out += label;
+    const std::size_t written = out.size() - start;
+    if (written < width) out.append(width - written, ' ');
+    return written > width ? written - width : 0;
 }
+
+// The width left to a column after the text before it ran `overflow` into it.
+std::size_t shrunk(std::size_t width, std::size_t overflow) { return overflow < width ? width - overflow : 0; }
 
 void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
@@ -50,9 +62,18 @@ void append_column(std::string& out, double value, int precision, std::size_t wi
     }
 }
 
-// Three reals in R(w.p), run together.
-void append_vec3(std::string& out, const Vec3& values, int precision, std::size_t width) {
-    for (double v : values) append_column(out, v, precision, width);
+// Three reals in R(w.p), run together; the first column `overflow` narrower.
+void append_vec3(std::string& out, const Vec3& values, int precision, std::size_t width, std::size_t overflow = 0) {
+    append_column(out, values[0], precision, shrunk(width, overflow));
+    append_column(out, values[1], precision, width);
+    append_column(out, values[2], precision, width);
+}
+
+// An unsigned integer right-aligned in `width`, kept apart from text before it.
+void append_unsigned_column(std::string& out, std::uint64_t value, std::size_t width) {
+    const std::size_t start = out.size();
+    append_unsigned(out, value, width);
+    if (start > 0 && out[start - 1] != ' ' && out[start] != ' ') out.insert(start, 1, ' ');
 }
 
 // Lattice rows: three R(24.18) values separated by single spaces.
@@ -142,12 +163,13 @@ void append_entries(std::string& out, const IonicPositionBlock& block) {
 }
 
 void append_export_line(std::string& out, const IonicPosition& position, bool write_spins) {
-    append_symbol(out, position.element, 3);
-    append_vec3(out, position.coordinates, 16, 20);
+    const std::size_t overflow = append_species(out, position.element, position.label, 3);
+    append_vec3(out, position.coordinates, 16, 20, overflow);
     if (write_spins) {
-        if (const std::uint8_t spin = table_spin(position.element); spin != 0) {
+        // -0 compares equal to 0 and is not written either.
+        if (const double spin = written_spin(position); spin != 0.0) {
             out += " SPIN=";
-            append_fixed(out, static_cast<double>(spin), 10, 14);
+            append_fixed(out, spin, 10, 14);
         }
     }
     if (position.mixture) {
@@ -349,8 +371,8 @@ void append_entries(std::string& out, const SpeciesMassBlock& block) {
     const std::size_t start = out.size();
     for (const SpeciesMass& row : block.masses) {
         next_line(out, start);
-        append_symbol(out, row.element, 8);
-        append_column(out, row.mass, 10, 17);
+        const std::size_t overflow = append_species(out, row.element, row.label, 8);
+        append_column(out, row.mass, 10, shrunk(17, overflow));
     }
 }
 
@@ -358,8 +380,11 @@ void append_entries(std::string& out, const SpeciesPotBlock& block) {
     const std::size_t start = out.size();
     for (const SpeciesPot& row : block.potentials) {
         next_line(out, start);
-        append_symbol(out, row.element, 8);
-        out += "  ";
+        // A row without species is a library name for every species.
+        if (row.element) {
+            append_species(out, *row.element, row.label, 8);
+            out += "  ";
+        }
         out += row.pot_file;
     }
 }
@@ -368,8 +393,8 @@ void append_entries(std::string& out, const SpeciesLCAOStatesBlock& block) {
     const std::size_t start = out.size();
     for (const LCAOBasis& row : block.states) {
         next_line(out, start);
-        append_symbol(out, row.element, 8);
-        append_unsigned(out, row.num_states, 9);
+        const std::size_t overflow = append_species(out, row.element, row.label, 8);
+        append_unsigned_column(out, row.num_states, shrunk(9, overflow));
     }
 }
 

@@ -163,9 +163,12 @@ template <class T>
 [[nodiscard]] std::string to_string(const CellDocument& document);
 [[nodiscard]] std::string to_string(const SymmetryOps& operation);
 
-// One line of a positions block, without its line feed: the symbol in three
-// characters, the coordinates, then " SPIN=" and the element's table spin when
+// One line of a positions block, without its line feed: the species in three
+// characters (a labelled one, "Fe:1", left-aligned, never cut, and running
+// into the padding of the first coordinate), the coordinates, then " SPIN="
+// and the written spin (the ion's own, else its element's table spin) when
 // `write_spins` is set and that spin is not zero, then the mixture if any.
+// Species blocks write labelled species the same way in their columns.
 void append_export_line(std::string& out, const IonicPosition& position, bool write_spins);
 [[nodiscard]] std::string export_line(const IonicPosition& position, bool write_spins);
 

@@ -88,7 +88,7 @@ std::expected<param::CastepParam, SeedingErrors> Configurator::build_param(const
         f_block = std::any_of(elements.begin(), elements.end(), is_f_block);
     }
 
-    const auto spin = static_cast<double>(document.total_spin());
+    const double spin = document.total_spin();
     auto built = geometry_optimisation ? param::geom_opt_param_template(cutoff, spin)
                                        : param::dos_opt_param_template(cutoff, spin);
     if (!built) return std::unexpected(SeedingErrors::ParamBuildingError{std::move(built.error())});

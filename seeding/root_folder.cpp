@@ -81,7 +81,10 @@ std::expected<void, SeedingErrors> RootJobs::fetch_potential_files(
     bool table_files_added = false;
     for (const auto& document : *documents) {
         if (const auto* block = first_species_pot(document)) {
-            for (const auto& pot : block->potentials) needed.insert(pot.pot_file);
+            // Library names and definitions generated on the fly are no files.
+            for (const auto& pot : block->potentials) {
+                if (cell::names_potential_file(pot.pot_file)) needed.insert(pot.pot_file);
+            }
         } else if (!table_files_added) {
             for (auto element : elements_of(*documents)) {
                 needed.emplace(periodic_table::get_by_symbol(element).potential_file);

@@ -33,8 +33,13 @@ const cell::SpeciesPotBlock* first_species_pot(const cell::CellDocument& documen
 
 // The place of a reader error: the file, and the rejected line when the
 // error has one.
-std::string parse_error_place(const std::string& file_name, const cell::CellParseError& /*error*/) {
-    return file_name;
+std::string parse_error_place(const std::string& file_name, const cell::CellParseError& error) {
+    std::string place = file_name;
+    if (const auto line = error.line()) {
+        place += ':';
+        support::append_unsigned(place, *line);
+    }
+    return place;
 }
 
 // The pseudopotential files the structures need, each with the first
@@ -47,7 +52,10 @@ class NeededPotentials {
 public:
     void add(std::size_t index, const cell::CellDocument& document) {
         if (const auto* block = first_species_pot(document)) {
-            for (const auto& pot : block->potentials) note(pot.pot_file, index);
+            // Library names and on-the-fly definitions are not files.
+            for (const auto& pot : block->potentials) {
+                if (cell::names_potential_file(pot.pot_file)) note(pot.pot_file, index);
+            }
         } else {
             table_files_needed_ = true;
         }
@@ -171,7 +179,7 @@ std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesyst
         std::string place = parse_error_place(file_name, document.error());
         return std::unexpected(SeedingErrors(SeedingErrors::CellParseError{document.error()}).at(std::move(place)));
     }
-    return ParsedStructure{std::move(*document), {}};
+    return ParsedStructure{std::move(*document), parser.skipped_sections()};
 }
 
 std::expected<double, SeedingErrors> structure_cutoff(const Configurator& configurator,

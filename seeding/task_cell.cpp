@@ -13,7 +13,8 @@ constexpr double KPOINT_SPACING = 0.07;
 
 cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document, bool geometry_optimisation) {
     using namespace cell;
-    const std::vector<ElementSymbol> elements = seed_document.get_elements();
+    // One row per element, each followed by one row per label of it.
+    const std::vector<SpeciesName> species = seed_document.get_species();
 
     std::vector<CellEntries> entries;
     entries.reserve(10);
@@ -27,9 +28,9 @@ cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document, 
     entries.emplace_back(ExtEFieldBlock{
         Vec3{0.0, 0.0, 0.0}, EFieldUnit{.charge = ChargeUnits::ElementaryCharge, .force = ForceUnits::EvPerAng}});
     entries.emplace_back(ExtPressureBlock{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, PressureUnits::Gpa});
-    entries.emplace_back(SpeciesMassBlock::from_elements(elements));
-    entries.emplace_back(SpeciesPotBlock::from_elements(elements));
-    entries.emplace_back(SpeciesLCAOStatesBlock::from_elememts(elements));
+    entries.emplace_back(SpeciesMassBlock::from_species(species));
+    entries.emplace_back(SpeciesPotBlock::from_species(species));
+    entries.emplace_back(SpeciesLCAOStatesBlock::from_species(species));
 
     CellDocument document(seed_document.lattice, seed_document.ionic_positions);
     document.set_entries(std::move(entries));

@@ -1,5 +1,6 @@
 #include "cell/reader/cell_parser.hpp"
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -18,15 +19,72 @@ std::optional<CellParseError> append(std::vector<CellEntries>& entries, std::exp
     return std::nullopt;
 }
 
+std::string_view without_byte_order_mark(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
+}
+
+bool is_block(const CellSection& section) {
+    return std::visit(
+        [](const auto& s) {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, section::Kpoint>) {
+                return s.keyword == KpointKeywords::KPOINT_LIST || s.keyword == KpointKeywords::BS_KPOINT_LIST ||
+                       s.keyword == KpointKeywords::BS_KPOINT_PATH;
+            } else {
+                return std::is_same_v<S, section::Lattice> || std::is_same_v<S, section::Positions> ||
+                       std::is_same_v<S, section::Species> || std::is_same_v<S, section::OtherBlock>;
+            }
+        },
+        section);
+}
+
 }  // namespace
+
+CellParser::CellParser(std::string_view text) : text_(without_byte_order_mark(text)), cursor_(text_) {}
+
+std::size_t CellParser::line_at(Cursor position) {
+    const auto offset = static_cast<std::size_t>(position.data() - text_.data());
+    for (; counted_ < offset && counted_ < text_.size(); ++counted_) {
+        if (text_[counted_] == '\n') ++line_;
+    }
+    return line_;
+}
+
+void CellParser::skip(Cursor header) {
+    std::string name(header_name(header));
+    if (name.empty()) return;
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (skipped_seen_.insert(name).second) skipped_.push_back(std::move(name));
+}
 
 std::expected<CellDocument, CellParseError> CellParser::parse() {
     for (;;) {
+        skip_to_section(cursor_);
+        const Cursor header = cursor_;
         const std::optional<CellSection> section = current_sections(cursor_);
         // A name that only begins like a known one ends the reading quietly;
         // the document is made of what came before it.
         if (!section || std::holds_alternative<section::End>(*section)) break;
-        if (const std::optional<CellParseError> error = read_section(*section)) return std::unexpected(*error);
+        if (std::optional<CellParseError> error = read_section(*section)) {
+            // Section readers give lines counted from the first body line of
+            // a block; errors without a line belong to the header.
+            const std::size_t header_line = line_at(header);
+            if (error->line() && is_block(*section)) {
+                return std::unexpected(CellParseError(error->kind(), header_line + 1 + *error->line()));
+            }
+            return std::unexpected(CellParseError(error->kind(), header_line));
+        }
+        if (std::holds_alternative<section::OtherBlock>(*section) ||
+            std::holds_alternative<section::OtherField>(*section)) {
+            skip(header);
+        } else if (const auto* kpoint = std::get_if<section::Kpoint>(&*section);
+                   kpoint && (kpoint->keyword == KpointKeywords::KPOINT_MP_OFFSET ||
+                              kpoint->keyword == KpointKeywords::BS_KPOINT_PATH_SPACING)) {
+            skip(header);
+        }
     }
 
     if (!lattice_ || !positions_) return std::unexpected(CellParseError::Kind::RequiredSectionMissing);
@@ -44,10 +102,12 @@ std::optional<CellParseError> CellParser::read_section(const CellSection& sectio
         [this](const auto& s) -> std::optional<CellParseError> {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, section::Lattice>) {
+                if (lattice_) return CellParseError::Kind::SecondLattice;
                 auto lattice = parse_lattice_param(cursor_, s.keyword);
                 if (!lattice) return lattice.error();
                 lattice_ = std::move(*lattice);
             } else if constexpr (std::is_same_v<S, section::Positions>) {
+                if (positions_) return CellParseError::Kind::SecondPositions;
                 auto positions = parse_ionic_positions(cursor_, s.keyword);
                 if (!positions) return positions.error();
                 positions_ = std::move(*positions);

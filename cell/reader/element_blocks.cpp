@@ -8,12 +8,15 @@ namespace cell {
 
 namespace {
 
-// The element and the blanks that must follow it; `line` is left at the value.
-std::optional<ElementSymbol> element_then_blanks(std::string_view& line) {
-    const std::optional<ElementSymbol> element = parse_element(line);
-    if (!element || scan::blanks(line) == 0) return std::nullopt;
-    return element;
+// The species and the blanks that must follow it; `line` is left at the value.
+std::optional<SpeciesName> species_then_blanks(std::string_view& line) {
+    std::optional<SpeciesName> species = parse_species(line);
+    if (!species || scan::blanks(line) == 0) return std::nullopt;
+    return species;
 }
+
+constexpr bool is_label_char(char c) { return scan::is_letter(c) || scan::is_digit(c) || c == '_'; }
+constexpr std::size_t MAX_LABEL = 8;
 
 }  // namespace
 
@@ -30,28 +33,45 @@ std::optional<ElementSymbol> parse_element(std::string_view& line) {
     return *element;
 }
 
-std::optional<SpeciesMass> parse_line_of_mass(std::string_view line) {
-    const std::optional<ElementSymbol> element = element_then_blanks(line);
+std::optional<SpeciesName> parse_species(std::string_view& line) {
+    std::string_view rest = line;
+    const std::optional<ElementSymbol> element = parse_element(rest);
     if (!element) return std::nullopt;
+    SpeciesName species{*element, {}};
+    if (rest.starts_with(':')) {
+        rest.remove_prefix(1);
+        const std::string_view label = scan::run(rest, is_label_char);
+        if (label.empty() || label.size() > MAX_LABEL) return std::nullopt;
+        species.label = label;
+    }
+    line = rest;
+    return species;
+}
+
+std::optional<SpeciesMass> parse_line_of_mass(std::string_view line) {
+    std::optional<SpeciesName> species = species_then_blanks(line);
+    if (!species) return std::nullopt;
     const std::optional<double> mass = take_float(line);
     if (!mass) return std::nullopt;
-    return SpeciesMass{*element, *mass};
+    return SpeciesMass{species->element, *mass, std::move(species->label)};
 }
 
 std::optional<SpeciesPot> parse_line_of_pot(std::string_view line) {
-    const std::optional<ElementSymbol> element = element_then_blanks(line);
-    if (!element || line.empty()) return std::nullopt;
-    return SpeciesPot{*element, std::string(line)};
+    // A library name alone stands for every species.
+    if (names_potential_library(line)) return SpeciesPot{std::nullopt, std::string(line), {}};
+    std::optional<SpeciesName> species = species_then_blanks(line);
+    if (!species || line.empty()) return std::nullopt;
+    return SpeciesPot{species->element, std::string(line), std::move(species->label)};
 }
 
 std::optional<LCAOBasis> parse_line_of_lcao(std::string_view line) {
-    const std::optional<ElementSymbol> element = element_then_blanks(line);
-    if (!element) return std::nullopt;
+    std::optional<SpeciesName> species = species_then_blanks(line);
+    if (!species) return std::nullopt;
     const std::string_view digits = scan::run(line, scan::is_digit);
     if (digits.empty()) return std::nullopt;
     const scan::DigitsValue count = scan::digits_value(digits, std::numeric_limits<std::uint8_t>::max());
     if (!count.fits) return std::nullopt;
-    return LCAOBasis{*element, static_cast<std::uint8_t>(count.value)};
+    return LCAOBasis{species->element, static_cast<std::uint8_t>(count.value), std::move(species->label)};
 }
 
 std::expected<SpeciesMassBlock, CellParseError> parse_species_mass_block(Cursor& cursor) {

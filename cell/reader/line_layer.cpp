@@ -126,10 +126,10 @@ std::optional<std::string_view> block_header(Cursor& cursor) {
     return name;
 }
 
-// The field's name runs up to the first ":", space or line-ending character;
-// that character stays at the cursor.
+// The field's name runs up to the first ":", "=", space or line-ending
+// character; that character stays at the cursor.
 std::string_view field_header(Cursor& cursor) {
-    std::size_t stop = cursor.find_first_of(": \r\n");
+    std::size_t stop = cursor.find_first_of(":= \r\n");
     if (stop == npos) stop = cursor.size();
     const std::string_view name = support::trim(cursor.substr(0, stop));
     cursor.remove_prefix(stop);
@@ -142,6 +142,8 @@ std::size_t skip_digits(std::string_view text, std::size_t pos) {
     while (pos < text.size() && is_digit(text[pos])) ++pos;
     return pos;
 }
+
+constexpr bool is_exponent_letter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
 // The end of the unsigned decimal number that starts the text: a mantissa
 // (digits, optionally a point and more digits; or a point and one or more
@@ -157,7 +159,7 @@ std::size_t scan_decimal(std::string_view text) {
     } else if (int_end == 0) {
         return npos;
     }
-    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    if (pos < text.size() && is_exponent_letter(text[pos])) {
         std::size_t exp = pos + 1;
         if (exp < text.size() && (text[exp] == '+' || text[exp] == '-')) ++exp;
         const std::size_t exp_end = skip_digits(text, exp);
@@ -165,6 +167,30 @@ std::size_t scan_decimal(std::string_view text) {
         pos = exp_end;
     }
     return pos;
+}
+
+// A fraction "N/M" at the front of the text, N and M runs of digits.
+struct Fraction {
+    std::string_view numerator;
+    std::string_view denominator;
+    std::size_t end;
+};
+
+// The fraction that starts the text when its first digits are followed by
+// "/": nothing when the text does not start that way, and `failed` when the
+// "/" is not followed by digits of a nonzero value.
+struct FractionScan {
+    std::optional<Fraction> fraction;
+    bool failed = false;
+};
+
+FractionScan scan_fraction(std::string_view text) {
+    const std::size_t slash = skip_digits(text, 0);
+    if (slash == 0 || slash >= text.size() || text[slash] != '/') return {};
+    const std::size_t end = skip_digits(text, slash + 1);
+    const std::string_view denominator = text.substr(slash + 1, end - slash - 1);
+    if (denominator.find_first_not_of('0') == npos) return {std::nullopt, true};  // no digits, or zero
+    return {Fraction{text.substr(0, slash), denominator, end}, false};
 }
 
 // Whether a nonzero decimal number (as accepted by scan_decimal) is at least 1
@@ -176,7 +202,7 @@ bool magnitude_at_least_one(std::string_view text) {
     long long digits_before_point = -1;
     long long first_nonzero = -1;
     std::size_t pos = 0;
-    for (; pos < text.size() && text[pos] != 'e' && text[pos] != 'E'; ++pos) {
+    for (; pos < text.size() && !is_exponent_letter(text[pos]); ++pos) {
         if (text[pos] == '.') {
             digits_before_point = digits_seen;
             continue;
@@ -202,9 +228,16 @@ bool magnitude_at_least_one(std::string_view text) {
 
 // Converts an unsigned decimal number already checked by scan_decimal, with
 // correct rounding. Out-of-range magnitudes become an infinity or a zero.
-// std::from_chars accepts every text of that grammar in full; should it ever
-// stop short, the number is refused rather than cut.
+// std::from_chars accepts every text of that grammar in full once a Fortran
+// exponent letter is spelled "e"; should it ever stop short, the number is
+// refused rather than cut.
 std::optional<double> convert_decimal(std::string_view text, bool negative) {
+    std::string spelled;
+    if (const std::size_t d = find_either(text, 'd', 'D'); d != npos) {
+        spelled.assign(text);
+        spelled[d] = 'e';
+        text = spelled;
+    }
     double value = 0.0;
     const char* const end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
@@ -214,6 +247,15 @@ std::optional<double> convert_decimal(std::string_view text, bool negative) {
     } else if (ec != std::errc{}) {
         return std::nullopt;
     }
+    return negative ? -value : value;
+}
+
+// The value of a fraction: each digit run converted on its own, then divided.
+std::optional<double> convert_fraction(const Fraction& fraction, bool negative) {
+    const std::optional<double> n = convert_decimal(fraction.numerator, false);
+    const std::optional<double> m = convert_decimal(fraction.denominator, false);
+    if (!n || !m) return std::nullopt;
+    const double value = *n / *m;
     return negative ? -value : value;
 }
 
@@ -254,19 +296,27 @@ bool skip_comments_blank_lines(Cursor& cursor) {
     return false;
 }
 
-std::optional<CellSection> current_sections(Cursor& cursor) {
-    while (const std::size_t ending = line_ending_at(cursor)) cursor.remove_prefix(ending);
-    if (cursor.empty()) return section::End{};
+void skip_to_section(Cursor& cursor) {
     for (;;) {
         const std::size_t before = cursor.size();
         if (!skip_comments_blank_lines(cursor) || cursor.size() == before) break;
     }
+}
+
+std::optional<CellSection> current_sections(Cursor& cursor) {
+    skip_to_section(cursor);
     if (cursor.empty()) return section::End{};
 
     if (const std::optional<std::string_view> name = block_header(cursor)) {
         return classify(*name, BLOCK_NAMES, section::OtherBlock{});
     }
     return classify(field_header(cursor), FIELD_NAMES, section::OtherField{});
+}
+
+std::string_view header_name(Cursor cursor) {
+    if (const std::optional<std::string_view> name = block_header(cursor)) return *name;
+    const std::string_view name = field_header(cursor);
+    return support::trim(name.substr(0, find_either(name, '!', '#')));
 }
 
 // The first "%" that is not inside a comment. A "%" in a comment (as in
@@ -284,6 +334,20 @@ std::size_t find_block_end(std::string_view text) {
         }
     }
     return npos;
+}
+
+std::optional<std::size_t> block_fault_line(Cursor cursor) {
+    const std::size_t end_mark = find_block_end(cursor);
+    if (end_mark == npos) return std::nullopt;
+    for (std::size_t pos = 0; pos < cursor.size(); ++pos) {
+        if (cursor[pos] == '\r' && (pos + 1 == cursor.size() || cursor[pos + 1] != '\n')) {
+            std::size_t line = 0;
+            for (std::size_t i = 0; i < pos; ++i) line += cursor[i] == '\n' ? 1 : 0;
+            return line;
+        }
+        if (pos > end_mark && cursor[pos] == '\n') break;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> get_block_data(Cursor& cursor) {
@@ -316,6 +380,11 @@ std::optional<std::string> get_field_data(Cursor& cursor) {
         if (c != ':') value += c;
     }
     value.erase(0, value.size() - support::trim_start(value).size());
+    // "KEYWORD = value" reads as "KEYWORD : value".
+    if (value.starts_with('=')) {
+        const std::string_view after = support::trim_start(std::string_view(value).substr(1));
+        value.erase(0, value.size() - after.size());
+    }
     return value;
 }
 
@@ -327,6 +396,10 @@ std::optional<double> number_from_text(std::string_view text) {
     }
     if (equals_ascii_ci(text, "inf") || equals_ascii_ci(text, "infinity")) return signed_infinity(negative);
     if (equals_ascii_ci(text, "nan")) return signed_nan(negative);
+    if (const FractionScan scan = scan_fraction(text); scan.fraction || scan.failed) {
+        if (scan.failed || scan.fraction->end != text.size()) return std::nullopt;
+        return convert_fraction(*scan.fraction, negative);
+    }
     if (scan_decimal(text) != text.size()) return std::nullopt;
     return convert_decimal(text, negative);
 }
@@ -351,15 +424,14 @@ std::optional<double> take_float(Cursor& cursor) {
             return signed_infinity(negative);
         }
     }
+    if (const FractionScan scan = scan_fraction(rest); scan.fraction || scan.failed) {
+        if (scan.failed) return std::nullopt;
+        const std::optional<double> value = convert_fraction(*scan.fraction, negative);
+        if (value) cursor.remove_prefix(sign + scan.fraction->end);
+        return value;
+    }
     const std::size_t end = scan_decimal(rest);
     if (end == npos) return std::nullopt;
-    // A Fortran exponent ("1.5d-3") is not read as its mantissa alone: that
-    // would silently turn 0.0015 into 1.5.
-    if (end < rest.size() && (rest[end] == 'd' || rest[end] == 'D')) {
-        std::size_t digit = end + 1;
-        if (digit < rest.size() && (rest[digit] == '+' || rest[digit] == '-')) ++digit;
-        if (digit < rest.size() && rest[digit] >= '0' && rest[digit] <= '9') return std::nullopt;
-    }
     const std::optional<double> value = convert_decimal(rest.substr(0, end), negative);
     if (value) cursor.remove_prefix(sign + end);
     return value;

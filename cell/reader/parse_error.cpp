@@ -11,6 +11,10 @@ std::string CellParseError::message() const {
         case Kind::GetBlockDataFailure: return "Fail to get block data";
         case Kind::GetFieldDataFailure: return "Fail to get field data";
         case Kind::RequiredSectionMissing: return "Missing lattice parameters and/or ionic positions!";
+        case Kind::NotFinite: return "a lattice or position value that is not finite";
+        case Kind::SecondLattice: return "a second lattice block";
+        case Kind::SecondPositions: return "a second positions block";
+        case Kind::NoIons: return "no ions in the positions block";
     }
     return {};
 }
@@ -24,6 +28,10 @@ std::string CellParseError::debug() const {
         case Kind::GetBlockDataFailure: return "GetBlockDataFailure";
         case Kind::GetFieldDataFailure: return "GetFieldDataFailure";
         case Kind::RequiredSectionMissing: return "RequiredSectionMissing";
+        case Kind::NotFinite: return "NotFinite";
+        case Kind::SecondLattice: return "SecondLattice";
+        case Kind::SecondPositions: return "SecondPositions";
+        case Kind::NoIons: return "NoIons";
     }
     return {};
 }

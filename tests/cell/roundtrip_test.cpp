@@ -14,6 +14,7 @@
 //    spacings of band-structure or phonon runs) are written and then dropped.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -52,6 +53,11 @@ public:
                 decimal(max_integer_digits, decimals)};
     }
     ElementSymbol element() { return static_cast<ElementSymbol>(between(1, 103)); }
+    // Mostly none; otherwise one of a few labels of 1 to 8 characters.
+    std::string label() {
+        static const std::array<std::string, 5> labels = {"1", "a", "Exi", "core_1", "ABCDEFGH"};
+        return between(0, 2) == 0 ? labels[static_cast<std::size_t>(between(0, 4))] : std::string();
+    }
     LengthUnit length_unit() { return static_cast<LengthUnit>(between(0, 4)); }
     InvLengthUnit inv_length_unit() { return static_cast<InvLengthUnit>(between(0, 3)); }
 
@@ -68,12 +74,14 @@ public:
         positions.keyword = coin() ? PositionsKeywords::POSITIONS_FRAC : PositionsKeywords::POSITIONS_ABS;
         positions.unit = length_unit();
         positions.write_spins = true;
-        const int ions = between(0, 12);
+        const int ions = between(1, 12);
         for (int i = 0; i < ions; ++i) {
             IonicPosition ion{element(), vec(3, 16), std::nullopt};
             if (between(0, 3) == 0) {
                 ion.mixture = Mixture{static_cast<std::uint64_t>(between(0, 99999)), decimal(2, 6)};
             }
+            if (between(0, 3) == 0) ion.spin = decimal(1, 10);
+            ion.label = label();
             positions.positions.push_back(ion);
         }
 
@@ -107,20 +115,22 @@ public:
             }
             case 5: {
                 SpeciesMassBlock block;
-                for (int k = between(0, 4); k > 0; --k) block.masses.push_back({element(), std::abs(decimal(3, 10))});
+                for (int k = between(0, 4); k > 0; --k) block.masses.push_back({element(), std::abs(decimal(3, 10)), label()});
                 return block;
             }
             case 6: {
                 SpeciesPotBlock block;
                 for (int k = between(0, 4); k > 0; --k) {
-                    block.potentials.push_back({element(), coin() ? "X_00PBE.usp" : "my pot v" + std::to_string(k) + ".usp"});
+                    block.potentials.push_back(
+                        {element(), coin() ? "X_00PBE.usp" : "my pot v" + std::to_string(k) + ".usp", label()});
                 }
+                if (between(0, 3) == 0) block.potentials.push_back({std::nullopt, "C19", {}});
                 return block;
             }
             case 7: {
                 SpeciesLCAOStatesBlock block;
                 for (int k = between(0, 4); k > 0; --k) {
-                    block.states.push_back({element(), static_cast<std::uint8_t>(between(0, 255))});
+                    block.states.push_back({element(), static_cast<std::uint8_t>(between(0, 255)), label()});
                 }
                 return block;
             }
@@ -143,10 +153,14 @@ bool kept_by_reader(const CellEntries& entry) {
             !std::holds_alternative<BSKpointPathSpacing>(std::get<NCKpointSettings>(entry)));
 }
 
-// What the reader is expected to give back for a written document.
+// What the reader is expected to give back for a written document: every ion
+// carries the spin written for it, unless that is zero; the mixture is
+// written after a spin, where the reader no longer looks for it.
 CellDocument expected_after_reading(CellDocument document) {
     for (auto& ion : document.ionic_positions.positions) {
-        if (periodic_table::get_by_symbol(ion.element).spin != 0) ion.mixture.reset();
+        const double spin = written_spin(ion);
+        ion.spin = spin != 0.0 ? std::optional<double>(spin) : std::nullopt;
+        if (spin != 0.0) ion.mixture.reset();
     }
     std::vector<CellEntries> kept;
     for (auto& entry : *document.entries) {

@@ -199,8 +199,47 @@ TEST(CellWriter, PositionLines) {
          "  H                 NaN                 inf                -inf MIXTURE:(    2       NaN)"},
         {{ElementSymbol::Gd, {1.0 / 3.0, 2.0 / 3.0, 0.5}, std::nullopt}, true,
          " Gd  0.3333333333333333  0.6666666666666666  0.5000000000000000 SPIN=  7.0000000000"},
+        // The ion's own spin wins over the table's, whatever its sign; a zero
+        // of either sign is not written.
+        {{ElementSymbol::Ni, {0, 0, 0}, std::nullopt, -2.0}, true,
+         " Ni  0.0000000000000000  0.0000000000000000  0.0000000000000000 SPIN= -2.0000000000"},
+        {{ElementSymbol::Si, {0, 0, 0}, Mixture{1, 0.5}, 0.25}, true,
+         " Si  0.0000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  0.2500000000 MIXTURE:(    1  0.500000)"},
+        {{ElementSymbol::Ni, {0, 0, 0}, std::nullopt, -0.0}, true,
+         " Ni  0.0000000000000000  0.0000000000000000  0.0000000000000000"},
+        {{ElementSymbol::Ni, {0, 0, 0}, std::nullopt, 3.0}, false,
+         " Ni  0.0000000000000000  0.0000000000000000  0.0000000000000000"},
+        // A labelled species is left-aligned and runs into the padding of the
+        // first coordinate, keeping one blank; it is never cut.
+        {{ElementSymbol::O, {0.5, 0, 0}, std::nullopt, std::nullopt, "a"}, true,
+         "O:a  0.5000000000000000  0.0000000000000000  0.0000000000000000"},
+        {{ElementSymbol::Fe, {0.5, 0, 0}, std::nullopt, std::nullopt, "1"}, true,
+         "Fe:1 0.5000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  4.0000000000"},
+        {{ElementSymbol::Fe, {-0.5, 0, 0}, std::nullopt, std::nullopt, "1"}, true,
+         "Fe:1 -0.5000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  4.0000000000"},
+        {{ElementSymbol::Ga, {0, 0, 0}, std::nullopt, std::nullopt, "ABCDEFGH"}, false,
+         "Ga:ABCDEFGH 0.0000000000000000  0.0000000000000000  0.0000000000000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(export_line(c.position, c.write_spins), c.line);
+}
+
+TEST(CellWriter, SpeciesRowsWithLabelsAndLibraries) {
+    const SpeciesMassBlock masses{{{ElementSymbol::Fe, 55.847, ""}, {ElementSymbol::Fe, 55.847, "1"},
+                                   {ElementSymbol::Ga, 69.7, "ABCDEFGH"}}};
+    EXPECT_EQ(entries(masses), "      Fe    55.8470000000\n"
+                               "Fe:1        55.8470000000\n"
+                               "Ga:ABCDEFGH 69.7000000000");
+    const SpeciesPotBlock pots{{{ElementSymbol::Fe, "Fe.usp", ""}, {ElementSymbol::Fe, "Fe.usp", "1"},
+                                {ElementSymbol::Ga, "2|1.2|23(qc=9)", "ABCDEFGH"}, {std::nullopt, "QC5", ""}}};
+    EXPECT_EQ(entries(pots), "      Fe  Fe.usp\n"
+                             "Fe:1      Fe.usp\n"
+                             "Ga:ABCDEFGH  2|1.2|23(qc=9)\n"
+                             "QC5");
+    const SpeciesLCAOStatesBlock lcao{{{ElementSymbol::Fe, 3, ""}, {ElementSymbol::Fe, 3, "1"},
+                                       {ElementSymbol::Ga, 255, "ABCDEFGH"}}};
+    EXPECT_EQ(entries(lcao), "      Fe        3\n"
+                             "Fe:1            3\n"
+                             "Ga:ABCDEFGH   255");
 }
 
 TEST(CellWriter, PositionBlocks) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Reads every .cell file castep-prep writes for the example folder with ASE's
 CASTEP reader and checks it holds the same cell, species and positions as the
-input file (relative tolerance 1e-12). Exits 77 (skipped) when ASE is absent."""
+input file (relative tolerance 1e-12), and that the initial magnetic moments
+the NiO example gives its ions (+2 and -2 on the two Ni, 0 on O) come out
+unchanged. Exits 77 (skipped) when ASE is absent."""
 
 import pathlib
 import shutil
@@ -59,6 +61,11 @@ def main():
                     problems.append("positions differ")
                 if not close(got.get_scaled_positions(wrap=False), expected.get_scaled_positions(wrap=False)):
                     problems.append("fractional positions differ")
+                if seed == "NiO":
+                    moments = got.get_initial_magnetic_moments()
+                    if not close(moments, [2.0, -2.0, 0.0, 0.0]) or not close(
+                            moments, expected.get_initial_magnetic_moments()):
+                        problems.append(f"magnetic moments differ: {moments}")
                 for problem in problems:
                     print(f"{written.relative_to(work)}: {problem}")
                 failures += len(problems)

@@ -122,10 +122,10 @@ TEST(RunFailures, StructureWithoutIons) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: empty.cell: Error getting cutoff energy: Error in comparing the largest cutoff energy\n"
+              "Error: empty.cell:6: Error during parsing cell file: no ions in the positions block\n"
               "\n"
               "Caused by:\n"
-              "    Error in comparing the largest cutoff energy\n");
+              "    no ions in the positions block\n");
 }
 
 TEST(RunFailures, BinaryPseudopotentialFile) {

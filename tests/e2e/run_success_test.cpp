@@ -307,3 +307,124 @@ TEST(RunSuccess, LanthanideSwitchesBothParamFilesToEnsembleDft) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of a task cell from its lattice and positions blocks and its three
+// species blocks' bodies; the entries between are those of every task cell.
+std::string task_cell(const std::string& structure, const std::string& masses, const std::string& pots,
+                      const std::string& lcao, bool dos) {
+    return structure + "KPOINT_MP_SPACING : 0.07 \n\n" + (dos ? "BS_KPOINT_PATH_SPACING : 0.07\n\n" : "") +
+           "FIX_ALL_CELL : true\n\nFIX_COM : false\n\n"
+           "%BLOCK IONIC_CONSTRAINTS\n%ENDBLOCK IONIC_CONSTRAINTS\n\n\n"
+           "%BLOCK EXTERNAL_EFIELD\n    0.0000000000    0.0000000000    0.0000000000\n%ENDBLOCK EXTERNAL_EFIELD\n\n\n"
+           "%BLOCK EXTERNAL_PRESSURE\n"
+           "    0.0000000000    0.0000000000    0.0000000000\n"
+           "                    0.0000000000    0.0000000000\n"
+           "                                    0.0000000000\n"
+           "%ENDBLOCK EXTERNAL_PRESSURE\n\n\n"
+           "%BLOCK SPECIES_MASS\n" + masses + "%ENDBLOCK SPECIES_MASS\n\n\n"
+           "%BLOCK SPECIES_POT\n" + pots + "%ENDBLOCK SPECIES_POT\n\n\n"
+           "%BLOCK SPECIES_LCAO_STATES\n" + lcao + "%ENDBLOCK SPECIES_LCAO_STATES\n\n";
+}
+
+// A param text of the NaCl run (cutoff 440) with another SPIN value.
+std::string with_spin(std::string text, const std::string& spin) {
+    const std::string line = "\nSPIN : 0\n";
+    text.replace(text.find(line), line.size(), "\nSPIN : " + spin + "\n");
+    return text;
+}
+
+struct SpinSeed {
+    std::string name;
+    std::string input;
+    std::string structure;  // the written lattice and positions blocks
+    std::string masses, pots, lcao;
+    std::string spin;  // the param SPIN text
+};
+
+// The user's spins are kept (the sum goes to the param files, integral sums
+// as integers, others as their shortest text), and labelled species keep
+// their labels in the positions and get rows of their own in the species
+// blocks, after their element's row.
+TEST(RunSuccess, SpinsAndLabelsAreKept) {
+    const std::string cube3 =
+        "%BLOCK LATTICE_CART\n"
+        "    3.000000000000000000     0.000000000000000000     0.000000000000000000\n"
+        "    0.000000000000000000     3.000000000000000000     0.000000000000000000\n"
+        "    0.000000000000000000     0.000000000000000000     3.000000000000000000\n"
+        "%ENDBLOCK LATTICE_CART\n\n";
+    const std::vector<SpinSeed> seeds = {
+        {"NiO",
+         "%block lattice_cart\n4.17 2.085 2.085\n2.085 4.17 2.085\n2.085 2.085 4.17\n%endblock lattice_cart\n"
+         "%block positions_frac\nNi 0 0 0 SPIN=  2.0\nNi 0.5 0.5 0.5 SPIN= -2.0\nO 0.25 0.25 0.25\n"
+         "O 0.75 0.75 0.75\n%endblock positions_frac\n",
+         "%BLOCK LATTICE_CART\n"
+         "    4.169999999999999929     2.084999999999999964     2.084999999999999964\n"
+         "    2.084999999999999964     4.169999999999999929     2.084999999999999964\n"
+         "    2.084999999999999964     2.084999999999999964     4.169999999999999929\n"
+         "%ENDBLOCK LATTICE_CART\n\n"
+         "%BLOCK POSITIONS_FRAC\n"
+         " Ni  0.0000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  2.0000000000\n"
+         " Ni  0.5000000000000000  0.5000000000000000  0.5000000000000000 SPIN= -2.0000000000\n"
+         "  O  0.2500000000000000  0.2500000000000000  0.2500000000000000\n"
+         "  O  0.7500000000000000  0.7500000000000000  0.7500000000000000\n"
+         "%ENDBLOCK POSITIONS_FRAC\n\n",
+         "       O    15.9989995956\n      Ni    58.7099990845\n",
+         "       O  O_00PBE.usp\n      Ni  Ni_00PBE.uspcc\n",
+         "       O        2\n      Ni        3\n",
+         "0"},
+        {"FeO",
+         "%BLOCK LATTICE_CART\n3 0 0\n0 3 0\n0 0 3\n%ENDBLOCK LATTICE_CART\n"
+         "%BLOCK POSITIONS_FRAC\nFe:1 0 0 0\nFe:2 0.5 0.5 0.5\nO -0.25 0.25 0.25\nO:a2 0.75 0.75 0.75\n"
+         "Fe:1 0.5 0 0\n%ENDBLOCK POSITIONS_FRAC\n",
+         cube3 +
+             "%BLOCK POSITIONS_FRAC\n"
+             "Fe:1 0.0000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  4.0000000000\n"
+             "Fe:2 0.5000000000000000  0.5000000000000000  0.5000000000000000 SPIN=  4.0000000000\n"
+             "  O -0.2500000000000000  0.2500000000000000  0.2500000000000000\n"
+             "O:a2 0.7500000000000000  0.7500000000000000  0.7500000000000000\n"
+             "Fe:1 0.5000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  4.0000000000\n"
+             "%ENDBLOCK POSITIONS_FRAC\n\n",
+         "       O    15.9989995956\nO:a2        15.9989995956\n      Fe    55.8470001221\n"
+         "Fe:1        55.8470001221\nFe:2        55.8470001221\n",
+         "       O  O_00PBE.usp\nO:a2      O_00PBE.usp\n      Fe  Fe_00PBE.uspcc\nFe:1      Fe_00PBE.uspcc\n"
+         "Fe:2      Fe_00PBE.uspcc\n",
+         "       O        2\nO:a2            2\n      Fe        3\nFe:1            3\nFe:2            3\n",
+         "12"},
+        {"Mixed",
+         "%BLOCK LATTICE_CART\n3 0 0\n0 3 0\n0 0 3\n%ENDBLOCK LATTICE_CART\n"
+         "%BLOCK POSITIONS_FRAC\nFe:up 0 0 0 SPIN=0.5\nFe 0.5 0.5 0.5\nO:x 1/4 1/4 1/4 SPIN=-0\n"
+         "8 3/4 3/4 3/4 spin = -1.25d0\n%ENDBLOCK POSITIONS_FRAC\nkpoint_mp_grid = 2 2 2\n",
+         cube3 +
+             "%BLOCK POSITIONS_FRAC\n"
+             "Fe:up 0.0000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  0.5000000000\n"
+             " Fe  0.5000000000000000  0.5000000000000000  0.5000000000000000 SPIN=  4.0000000000\n"
+             "O:x  0.2500000000000000  0.2500000000000000  0.2500000000000000\n"
+             "  O  0.7500000000000000  0.7500000000000000  0.7500000000000000 SPIN= -1.2500000000\n"
+             "%ENDBLOCK POSITIONS_FRAC\n\n",
+         "       O    15.9989995956\nO:x         15.9989995956\n      Fe    55.8470001221\n"
+         "Fe:up       55.8470001221\n",
+         "       O  O_00PBE.usp\nO:x       O_00PBE.usp\n      Fe  Fe_00PBE.uspcc\nFe:up     Fe_00PBE.uspcc\n",
+         "       O        2\nO:x             2\n      Fe        3\nFe:up           3\n",
+         "3.25"},
+    };
+    TempDir dir;
+    for (const SpinSeed& seed : seeds) dir.write(seed.name + ".cell", seed.input);
+    // FINE hints of 400 give the cutoff of the NaCl run.
+    for (const char* file : {"O_00PBE.usp", "Ni_00PBE.uspcc", "Fe_00PBE.uspcc"}) dir.write(file, "  400 FINE\n");
+    const auto result = run_tool(dir.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const SpinSeed& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        const auto folder = dir / seed.name;
+        EXPECT_EQ(read_file(folder / (seed.name + ".cell")),
+                  task_cell(seed.structure, seed.masses, seed.pots, seed.lcao, false));
+        EXPECT_EQ(read_file(folder / (seed.name + "_DOS.cell")),
+                  task_cell(seed.structure, seed.masses, seed.pots, seed.lcao, true));
+        EXPECT_EQ(read_file(folder / (seed.name + ".param")), with_spin(GEOM_PARAM, seed.spin));
+        EXPECT_EQ(read_file(folder / (seed.name + "_DOS.param")), with_spin(DOS_PARAM, seed.spin));
+    }
+}
+
+}  // namespace

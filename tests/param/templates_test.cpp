@@ -215,6 +215,8 @@ constexpr CutoffSpinCase cutoff_spin_cases[] = {
     {12345.0, 8.0, "12345.000000000000000", "8"},             // wider than the field: written in full
     {280.0, 8.0, " 280.000000000000000", "8"},
     {340.25, 3.0, " 340.250000000000000", "3"},
+    {500.0, 0.5, " 500.000000000000000", "0.5"},    // a user's fractional spin: its shortest text
+    {500.0, -3.25, " 500.000000000000000", "-3.25"},
 };
 
 TEST(ParamTemplates, GeometryOptimisationForOtherCutoffsAndSpins) {

@@ -132,6 +132,38 @@ TEST(FetchPotentialFiles, SpeciesPotBlockNamesAreNeededToo) {
     EXPECT_TRUE(seeding::RootFolder(dir.path()).fetch_potential_files(dir.path()).has_value());
 }
 
+// Library names and definitions generated on the fly are never looked for,
+// and a block of nothing else still stands for the file's own block: no table
+// files are needed for it.
+TEST(FetchPotentialFiles, EntriesThatAreNoFilesAreNeverLookedFor) {
+    TempDir dir;
+    dir.write("a.cell", nacl_cell("%BLOCK SPECIES_POT\nQC5\nNa 2|1.2|23|26|31|20NN:21NN(qc=9)\nCl c19\n"
+                                  "%ENDBLOCK SPECIES_POT\n"));
+    ASSERT_TRUE(seeding::RootFolder(dir.path()).fetch_potential_files(dir.path()).has_value());
+    EXPECT_FALSE(std::filesystem::exists(dir / "QC5"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "c19"));
+
+    dir.write("a.cell", nacl_cell("%BLOCK SPECIES_POT\nNa NCP\nCl Cl_custom.usp\n%ENDBLOCK SPECIES_POT\n"));
+    auto missing = seeding::RootFolder(dir.path()).fetch_potential_files(dir.path());
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().message(), "Error during copy: No such file or directory (os error 2)");
+}
+
+TEST(PotentialEntries, FilesLibrariesAndGeneratedDefinitions) {
+    const struct {
+        const char* entry;
+        bool file;
+    } rows[] = {
+        {"Si_00.usp", true},        {"o-optlda1.recpot", true}, {"../Cr.upf", true},    {"NCP.usp", true},
+        {"QC6", true},              {"NCP", false},             {"qc5", false},         {"Hard", false},
+        {"C7", false},              {"c8", false},              {"C9", false},          {"C17", false},
+        {"C18", false},             {"C19", false},             {"NCP9", false},        {"ncp17", false},
+        {"NCP18", false},           {"NCP19", false},           {"3|1.5|13", false},    {"x(qc=6)", false},
+        {"2|1.2|23|26|31|20NN:21NN(qc=9)", false},
+    };
+    for (const auto& row : rows) EXPECT_EQ(cell::names_potential_file(row.entry), row.file) << row.entry;
+}
+
 TEST(FetchPotentialFiles, ParseFailureComesFirst) {
     TempDir dir;
     dir.write("a.cell", nacl_cell());

@@ -1,6 +1,5 @@
-// Every real .cell file of the shared corpus: nothing crashes, the files that
-// follow this reader's rules give documents of the expected shape, and the
-// others give the expected error. Skipped when the corpus is not there.
+// Every real .cell file of the shared corpus: nothing crashes and every file
+// gives a document of the expected shape. Skipped when the corpus is not there.
 
 #include <gtest/gtest.h>
 
@@ -18,15 +17,13 @@ namespace cell::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = CellParseError::Kind;
 
 // The shape of a document: lattice alternative, number of ions and the
-// alternatives of its entries in order; or the error it gives.
+// alternatives of its entries in order.
 struct Shape {
     std::size_t lattice = 0;  // 0 Cartesian, 1 ABC
     std::size_t ions = 0;
     std::vector<std::size_t> entries;
-    std::optional<Kind> error;
 };
 
 constexpr std::size_t KPOINTS = 0;  // CellEntries alternatives
@@ -36,9 +33,8 @@ constexpr std::size_t POT = 9;
 constexpr std::size_t LCAO = 10;
 
 Shape ok(std::size_t lattice, std::size_t ions, std::vector<std::size_t> entries = {}) {
-    return {lattice, ions, std::move(entries), std::nullopt};
+    return {lattice, ions, std::move(entries)};
 }
-Shape error(Kind kind) { return {0, 0, {}, kind}; }
 
 const std::map<std::string, Shape>& expected_shapes() {
     static const std::map<std::string, Shape> shapes = {
@@ -51,17 +47,15 @@ const std::map<std::string, Shape>& expected_shapes() {
         {"008_quartz_recpot_symops.cell", ok(0, 9, {POT, KPOINTS})},
         {"010_O2_positions_abs_spin.cell", ok(0, 2, {KPOINTS})},
         {"011_Si_aiida_header_otf_lib.cell", ok(0, 2, {KPOINTS, POT})},
-        // "kpoints_mp_grid = 5 5 1": the "=" is no grid value.
-        {"012_CaSrGeO4_vca_external_pressure.cell", error(Kind::UnexpectedValueType)},
+        {"012_CaSrGeO4_vca_external_pressure.cell", ok(0, 72, {KPOINTS, POT})},
         {"017_liquid_Si_250atoms.cell", ok(0, 250, {KPOINTS})},
         {"018_SiC_commented_positions_abs.cell", ok(0, 8)},
         {"020_FEG_lattice_abc_spectral_offset.cell", ok(1, 1, {POT, KPOINTS})},
-        // Species labels such as "Ge:1K" are not elements.
-        {"021_NaGe_core_hole_label_Ge_1K.cell", error(Kind::Invalid)},
+        {"021_NaGe_core_hole_label_Ge_1K.cell", ok(0, 40, {POT, KPOINTS})},
         {"022_Al_fcc_spectral_grid.cell", ok(0, 4, {KPOINTS})},
         {"023_Cu_slab_fraction_offsets.cell", ok(1, 16, {KPOINTS})},
         {"025_Si2_endblock_double_space.cell", ok(0, 2, {KPOINTS})},
-        {"026_GaAs_labels_Ga_Exi.cell", error(Kind::Invalid)},
+        {"026_GaAs_labels_Ga_Exi.cell", ok(0, 8, {KPOINTS})},
         {"028_graphene_out_lcao_many_kgrids.cell", ok(0, 2, {POT, LCAO, KPOINTS})},
         {"030_BaTiO3_lattice_bohr.cell", ok(0, 5)},
         {"031_BaTiO3_positions_abs_nm.cell", ok(0, 5)},
@@ -93,11 +87,6 @@ TEST(Corpus, EveryFileReadsAsExpected) {
         const auto found = expected_shapes().find(name);
         if (found == expected_shapes().end()) continue;  // a new file: it only has to come back
         const Shape& shape = found->second;
-        if (shape.error) {
-            ASSERT_FALSE(result.has_value()) << describe(result);
-            EXPECT_EQ(result.error().kind(), *shape.error);
-            continue;
-        }
         ASSERT_TRUE(result.has_value()) << describe(result);
         EXPECT_EQ(result->lattice.parameter.index(), shape.lattice);
         EXPECT_EQ(result->ionic_positions.positions.size(), shape.ions);
@@ -114,7 +103,7 @@ TEST(Corpus, SmallFilesReadToTheirWholeDocuments) {
     const std::vector<Case> cases = {
         {"O2 with spins, absolute positions and an unread field", read_file(dir / "010_O2_positions_abs_spin.cell"),
          document(cart({{{5, 0, 0}, {0, 5, 0}, {0, 0, 5}}}),
-                  abs({ion(ElementSymbol::O, 0, 0, 0), ion(ElementSymbol::O, 1.5, 0, 0)}),
+                  abs({spin(ion(ElementSymbol::O, 0, 0, 0), 1), spin(ion(ElementSymbol::O, 1.5, 0, 0), 1)}),
                   {CellEntries(std::in_place_type<KpointSettings>, KpointMPGrid{{4, 4, 4}, KpointTarget::Scf})})},
         {"Ar with a spacing in 1/ang after a colon", read_file(dir / "038_Ar_lj_kpoint_spacing_unit.cell"),
          document(cart({{{17.395297, 0, 0}, {0, 17.395297, 0}, {0, 0, 17.395297}}}),
@@ -125,6 +114,14 @@ TEST(Corpus, SmallFilesReadToTheirWholeDocuments) {
                        ion(ElementSymbol::Ar, -5.921120, -1.280009, 5.918613)}),
                   {CellEntries(std::in_place_type<KpointSettings>,
                                KpointMPSpacing{1.0, InvLengthUnit::Ang, KpointTarget::Scf})})},
+        {"GaAs with labelled species", read_file(dir / "026_GaAs_labels_Ga_Exi.cell"),
+         document(cart({{{5.750182, 0, 0}, {0, 5.750182, 0}, {0, 0, 5.750182}}}),
+                  frac({label(ion(ElementSymbol::Ga, 0, 0, 0), "Exi"), ion(ElementSymbol::Ga, 0, 0.5, 0.5),
+                        ion(ElementSymbol::Ga, 0.5, 0, 0.5), ion(ElementSymbol::Ga, 0.5, 0.5, 0),
+                        label(ion(ElementSymbol::As, 0.25, 0.25, 0.25), "Exi"),
+                        ion(ElementSymbol::As, 0.25, 0.75, 0.75), ion(ElementSymbol::As, 0.75, 0.25, 0.75),
+                        ion(ElementSymbol::As, 0.75, 0.75, 0.25)}),
+                  {CellEntries(std::in_place_type<KpointSettings>, KpointMPGrid{{2, 2, 2}, KpointTarget::Scf})})},
     };
     for (const Case& c : cases) ASSERT_FALSE(c.input.empty()) << c.name;
     check_cases(cases);

@@ -267,7 +267,12 @@ TEST(GetFieldData, RemovesColonsAndLeadingWhiteSpace) {
     const Row rows[] = {
         {" : 4 4 2 ! dense\nX", "4 4 2", "X"},
         {":2 2 2", "2 2 2", ""},
-        {" = 2 2 2\n", "= 2 2 2", ""},
+        {" = 2 2 2\n", "2 2 2", ""},  // one "=" after the name reads like a colon
+        {"=5 5 1", "5 5 1", ""},
+        {" : = \t0.05 1/ang", "0.05 1/ang", ""},
+        {" == 4 4 4", "= 4 4 4", ""},  // only one "=" is dropped
+        {" = ", "", ""},
+        {" 1 = 2", "1 = 2", ""},
         {" 0.07 :\n", "0.07 ", ""},  // the blank before a trailing colon stays
         {" a:b:c\r\nX", "abc", "X"},
         {":\xC2\xA0 x", "x", ""},
@@ -342,6 +347,17 @@ TEST(NumberFromText, AcceptsTheGrammarWithCorrectRounding) {
         {"+inf", INF},
         {"-Infinity", -INF},
         {"iNfInItY", INF},
+        {"1.5d-3", 0.0015},  // Fortran exponents
+        {"2.81D1", 28.1},
+        {"-5.4d+0", -5.4},
+        {"1d400", INF},
+        {"1/3", 1.0 / 3.0},  // fractions
+        {"-1/4", -0.25},
+        {"+2/1", 2.0},
+        {"0/5", 0.0},
+        {"-0/5", -0.0},
+        {"007/0002", 3.5},
+        {"1/3000000000000000000000", 1.0 / 3e21},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -359,7 +375,8 @@ TEST(NumberFromText, AcceptsTheGrammarWithCorrectRounding) {
 
 TEST(NumberFromText, RejectsEverythingElse) {
     for (const std::string text : {"", "+", "-", ".", "+.", "1..2", "1.2.3", "1e", "1e+", "1E-", "e5", ".e5",
-                                   "5.4d0", "5.4D0", "1,5", " 1", "1 ", "1\n", "0x10", "infinit", "infinityy",
+                                   "1.5d", "1.5D+", "1.5done", "1/0", "1/00", "1/", "1/x", "1/-2", "1/+2",
+                                   "/2", "1/2.5", "1.5/2", "1/2e3", "1/2/3", "1 /2", "1e2/3", "1,5", " 1", "1 ", "1\n", "0x10", "infinit", "infinityy",
                                    "nana", "in", "n", "1_000", "++1", "+-1", "--1", "1e5.0", "\xD9\xA1",
                                    "1\xC2\xA0"}) {
         SCOPED_TRACE(text);
@@ -380,10 +397,22 @@ TEST(TakeFloat, ReadsTheLongestNumberAndLeavesTheRest) {
         {"+7", 7.0, ""},
         {"1.e5)", 1e5, ")"},
         {".5.", 0.5, "."},
-        {"5.4d0", std::nullopt, "5.4d0"},
-        {"5.4D-3 ", std::nullopt, "5.4D-3 "},
-        {"5.4dx", 5.4, "dx"},
-        {"5.4d", 5.4, "d"},
+        {"5.4d0", 5.4, ""},
+        {"5.4D-3 ", 0.0054, " "},
+        // "d" is an exponent letter like "e": digits must follow it.
+        {"5.4dx", std::nullopt, "5.4dx"},
+        {"5.4d", std::nullopt, "5.4d"},
+        {"1.5done", std::nullopt, "1.5done"},
+        {"1/3 0", 1.0 / 3.0, " 0"},
+        {"-1/4)", -0.25, ")"},
+        {"1/2e3", 0.5, "e3"},  // nothing follows a fraction
+        {"1/2.5", 0.5, ".5"},
+        {"1./2", 1.0, "/2"},   // only digits before "/" start a fraction
+        {"1e2/3", 100.0, "/3"},
+        {"1/0 ", std::nullopt, "1/0 "},
+        {"1/", std::nullopt, "1/"},
+        {"1/x", std::nullopt, "1/x"},
+        {"1/-2", std::nullopt, "1/-2"},
         {"1,5", 1.0, ",5"},
         {"0.5)", 0.5, ")"},
         {"1e400 ", INF, " "},

@@ -23,6 +23,16 @@ IonicPosition ion(ElementSymbol element, double x, double y, double z, std::opti
     return {element, {x, y, z}, mixture};
 }
 
+IonicPosition spin(IonicPosition position, double value) {
+    position.spin = value;
+    return position;
+}
+
+IonicPosition label(IonicPosition position, std::string text) {
+    position.label = std::move(text);
+    return position;
+}
+
 IonicPositionBlock frac(std::vector<IonicPosition> positions, LengthUnit unit) {
     return {std::move(positions), PositionsKeywords::POSITIONS_FRAC, true, unit};
 }
@@ -59,6 +69,10 @@ void put(std::string& out, const Vec3& v) {
 void put(std::string& out, std::string_view label, std::uint64_t value) {
     out += label;
     support::append_unsigned(out, value);
+}
+
+void put_label(std::string& out, const std::string& label) {
+    if (!label.empty()) out += ":" + label;
 }
 
 void put_target(std::string& out, KpointTarget target) { put(out, " target=", static_cast<unsigned>(target)); }
@@ -112,13 +126,15 @@ void put_entry(std::string& out, const CellEntries& entry) {
                 for (const SpeciesMass& m : e.masses) {
                     out += "\n    ";
                     out += periodic_table::to_string(m.element);
+                    put_label(out, m.label);
                     put(out, m.mass);
                 }
             } else if constexpr (std::is_same_v<E, SpeciesPotBlock>) {
                 out += "SpeciesPot";
                 for (const SpeciesPot& p : e.potentials) {
                     out += "\n    ";
-                    out += periodic_table::to_string(p.element);
+                    out += p.element ? periodic_table::to_string(*p.element) : "(every species)";
+                    put_label(out, p.label);
                     out += " [" + p.pot_file + "]";
                 }
             } else if constexpr (std::is_same_v<E, SpeciesLCAOStatesBlock>) {
@@ -126,6 +142,7 @@ void put_entry(std::string& out, const CellEntries& entry) {
                 for (const LCAOBasis& b : e.states) {
                     out += "\n    ";
                     out += periodic_table::to_string(b.element);
+                    put_label(out, b.label);
                     put(out, " ", b.num_states);
                 }
             } else {
@@ -138,7 +155,16 @@ void put_entry(std::string& out, const CellEntries& entry) {
 }  // namespace
 
 std::string describe(const Result& result) {
-    if (!result) return "error " + result.error().debug();
+    if (!result) {
+        const std::optional<std::size_t> line = result.error().line();
+        std::string out = "error " + result.error().debug() + " at line ";
+        if (line) {
+            support::append_unsigned(out, *line);
+        } else {
+            out += "(none)";
+        }
+        return out;
+    }
     const CellDocument& doc = *result;
     std::string out;
     if (const auto* c = std::get_if<LatticeCart>(&doc.lattice.parameter)) {
@@ -162,7 +188,12 @@ std::string describe(const Result& result) {
     for (const IonicPosition& i : p.positions) {
         out += "\n  ";
         out += periodic_table::to_string(i.element);
+        put_label(out, i.label);
         put(out, i.coordinates);
+        if (i.spin) {
+            out += " spin";
+            put(out, *i.spin);
+        }
         if (i.mixture) {
             put(out, " mixture ", i.mixture->index);
             put(out, i.mixture->weight);

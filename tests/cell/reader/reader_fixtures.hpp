@@ -26,6 +26,9 @@ LatticeParamBlock cart(const Mat3& vectors, LengthUnit unit = LengthUnit::Ang);
 LatticeParamBlock abc(const Vec3& lengths, const Vec3& angles, LengthUnit unit = LengthUnit::Ang);
 
 IonicPosition ion(ElementSymbol element, double x, double y, double z, std::optional<Mixture> mixture = {});
+// The ion with a spin of its own, or with a species label.
+IonicPosition spin(IonicPosition position, double value);
+IonicPosition label(IonicPosition position, std::string text);
 IonicPositionBlock frac(std::vector<IonicPosition> positions, LengthUnit unit = LengthUnit::Ang);
 IonicPositionBlock abs(std::vector<IonicPosition> positions, LengthUnit unit = LengthUnit::Ang);
 IonicPositionBlock one_si();

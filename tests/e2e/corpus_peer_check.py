@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Seeds every real .cell file of the shared corpus on its own and checks with
+ASE's CASTEP reader that the written S.cell holds the same cell, positions,
+species and initial magnetic moments as the input file.
+
+Magnetic moments: an ion whose input line gives "SPIN=" and a number keeps it,
+so ASE reads the same moment from input and output (except where ASE cannot
+read the input's number, as with the fraction 5/2, which it reads as zero: such
+ions are named and checked against the number itself); an ion without one is
+written with its element's table spin.
+
+Each file runs in a folder of its own that holds the file, a stand-in
+pseudopotential file ("  500 FINE") for the table file of each of its elements,
+and one for each file its SPECIES_POT block names. The table file names come
+from the element table source.
+
+Usage: corpus_peer_check.py BINARY CORPUS_CELL_DIR ELEMENT_TABLE_SOURCE
+Exits 77 (skipped) when ASE or the corpus folder is absent."""
+
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import warnings
+
+try:
+    import numpy as np
+    import ase.io
+except ImportError:
+    print("ASE is not installed (Debian package python3-ase): skipping the corpus check")
+    sys.exit(77)
+
+TOLERANCE = 1e-9
+LIBRARIES = {"NCP", "QC5", "HARD", "C7", "C8", "C9", "C17", "C18", "C19", "NCP9", "NCP17", "NCP18", "NCP19"}
+STAND_IN = "  500 FINE\n"
+
+
+def read(path):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        return ase.io.read(str(path), format="castep-cell")
+
+
+def close(a, b):
+    a = np.asarray(a, dtype=float)
+    b = np.asarray(b, dtype=float)
+    scale = max(1.0, float(np.max(np.abs(a))) if a.size else 1.0)
+    return a.shape == b.shape and np.allclose(a, b, rtol=TOLERANCE, atol=TOLERANCE * scale)
+
+
+def element_table(source):
+    """Element symbol -> (table pseudopotential file, table spin), from the
+    element table."""
+    pattern = re.compile(
+        r'Element\{[^,]*,\s*"([^"]+)",\s*[^,]*,\s*ElementSymbol::(\w+),\s*\d+,\s*\d+,\s*(\d+)\}')
+    return {symbol: (name, float(spin)) for name, symbol, spin in pattern.findall(source.read_text())}
+
+
+def number(text):
+    """A real as the tool reads it: fractions and Fortran exponents included."""
+    if "/" in text:
+        n, m = text.split("/", 1)
+        return float(n) / float(m)
+    return float(text.replace("d", "e").replace("D", "e"))
+
+
+SPIN = re.compile(r"[ \t]spin[ \t]*=[ \t]*([-+]?[0-9.]+(?:/[0-9]+|[eEdD][-+]?[0-9]+)?)?", re.IGNORECASE)
+
+
+def given_spins(text):
+    """Per ion of the positions block: (the spin text its line gives, or None)."""
+    spins = []
+    inside = False
+    first = True
+    for raw in text.splitlines():
+        line = re.split(r"[!#]", raw, maxsplit=1)[0].strip()
+        lower = line.lower()
+        if lower.startswith("%block") and lower.split()[1:2] in (["positions_frac"], ["positions_abs"]):
+            inside, first = True, True
+            continue
+        if inside and line.startswith("%"):
+            inside = False
+            continue
+        if not inside or not line:
+            continue
+        if first and line in ("bohr", "a0", "m", "cm", "nm", "ang"):
+            first = False
+            continue
+        first = False
+        found = SPIN.search(line)
+        spins.append(found.group(1) if found else None)
+    return spins
+
+
+def named_potential_files(text):
+    """The SPECIES_POT entries of the text that name files."""
+    files = []
+    inside = False
+    for raw in text.splitlines():
+        line = re.split(r"[!#]", raw, maxsplit=1)[0].strip()
+        lower = line.lower()
+        if lower.startswith("%block") and lower.split()[1:2] == ["species_pot"]:
+            inside = True
+            continue
+        if inside and line.startswith("%"):
+            inside = False
+            continue
+        if not inside or not line:
+            continue
+        words = line.split(None, 1)
+        if len(words) < 2:
+            continue
+        entry = words[1]
+        if "|" in entry or "(" in entry or entry.upper() in LIBRARIES:
+            continue
+        files.append(entry)
+    return files
+
+
+def element_of(species):
+    return species.split(":", 1)[0]
+
+
+def compare_moments(name, expected, got, spins, table):
+    problems = []
+    unread_by_ase = []
+    moments_in = expected.get_initial_magnetic_moments()
+    moments_out = got.get_initial_magnetic_moments()
+    if len(spins) != len(moments_in) or len(moments_out) != len(moments_in):
+        return [f"{len(spins)} position lines found for {len(moments_in)} ions"]
+    for i, (symbol, spin) in enumerate(zip(expected.get_chemical_symbols(), spins)):
+        if spin is None:
+            wanted = table[symbol][1]
+        elif "/" in spin and moments_in[i] == 0.0:
+            unread_by_ase.append(f"{i + 1} (SPIN={spin})")
+            wanted = number(spin)
+        else:
+            wanted = moments_in[i]
+            if not close([wanted], [number(spin)]):
+                problems.append(f"ion {i + 1}: ASE reads SPIN={spin} of the input as {wanted}")
+        if not close([moments_out[i]], [wanted]):
+            problems.append(f"ion {i + 1}: magnetic moment {moments_out[i]}, expected {wanted}")
+    if unread_by_ase:
+        print(f"{name}: ASE reads the fraction spins of the input as 0; checked against their values instead: "
+              f"ions {', '.join(unread_by_ase)}")
+    return problems
+
+
+def compare(expected, got):
+    problems = []
+    if got.get_chemical_symbols() != expected.get_chemical_symbols():
+        problems.append(f"species differ: {got.get_chemical_symbols()} != {expected.get_chemical_symbols()}")
+    if not close(got.cell[:], expected.cell[:]):
+        problems.append(f"cell differs:\n{got.cell[:]}\n{expected.cell[:]}")
+    if not close(got.get_positions(), expected.get_positions()):
+        problems.append("positions differ")
+    return problems
+
+
+def main():
+    binary, corpus, table_source = (pathlib.Path(a) for a in sys.argv[1:4])
+    if not corpus.is_dir():
+        print(f"no corpus at {corpus}: skipping the corpus check")
+        return 77
+    table = element_table(table_source)
+    failures = 0
+    checked = 0
+    for source in sorted(corpus.glob("*.cell")):
+        expected = read(source)
+        with tempfile.TemporaryDirectory() as tmp:
+            work = pathlib.Path(tmp) / "run"
+            work.mkdir()
+            shutil.copyfile(source, work / source.name)
+            text = source.read_text(errors="replace")
+            needed = {table[element_of(s)][0] for s in expected.get_chemical_symbols()}
+            needed.update(named_potential_files(text))
+            for name in needed:
+                path = work / name
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text(STAND_IN)
+            run = subprocess.run([str(binary)], cwd=work, capture_output=True, text=True)
+            if run.returncode != 0:
+                print(f"{source.name}: castep-prep failed: {run.stderr}")
+                failures += 1
+                continue
+            seed = source.stem
+            for written in (work / seed / f"{seed}.cell", work / seed / f"{seed}_DOS.cell"):
+                checked += 1
+                got = read(written)
+                problems = compare(expected, got) + compare_moments(source.name, expected, got, given_spins(text), table)
+                for problem in problems:
+                    print(f"{source.name} -> {written.name}: {problem}")
+                    failures += 1
+    print(f"{checked} written cell files compared with their corpus inputs, {failures} problems")
+    return 1 if failures or checked == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
