@@ -266,6 +266,62 @@ TEST(RunFailures, NamesThatAreNotUtf8AreSkippedWithAWarning) {
     EXPECT_EQ(failed.err, warnings + "Error: Did not find any matching results\n");
 }
 
+TEST(RunFailures, ReaderErrorsNameTheFileAndLine) {
+    const std::string lattice = "%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n";  // lines 1-5
+    const std::string positions = "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n";
+    struct Row {
+        std::string text;
+        std::string place;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        // A bad line inside a block: that line.
+        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
+         "Not valid keywords or data in `.cell`"},
+        // A bad field: its line.
+        {lattice + positions + "\nKPOINT_MP_GRID : 4 4 x\n", "NaCl.cell:11", "Unexpected value type"},
+        // A block without its end line: its header line.
+        {lattice + positions + "%BLOCK SPECIES_MASS\nNa 22.99\n", "NaCl.cell:10", "Fail to get block data"},
+        // Values that cannot be right.
+        {"%BLOCK LATTICE_CART\n5 0 0\n0 1e309 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:3",
+         "a lattice or position value that is not finite"},
+        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl nan 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
+         "a lattice or position value that is not finite"},
+        {lattice + positions + "%BLOCK LATTICE_ABC\n5 5 5\n90 90 90\n%ENDBLOCK LATTICE_ABC\n", "NaCl.cell:10",
+         "a second lattice block"},
+        {lattice + positions + positions, "NaCl.cell:10", "a second positions block"},
+        {lattice + "%BLOCK POSITIONS_FRAC\nang\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:6",
+         "no ions in the positions block"},
+        // Missing sections: the file alone.
+        {lattice, "NaCl.cell", "Missing lattice parameters and/or ionic positions!"},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        add_potentials(dir);
+        dir.write("NaCl.cell", row.text);
+        const auto before = test_support::snapshot(dir.path());
+        const auto result = run_tool(dir.path());
+        EXPECT_EQ(result.status, 1) << row.place;
+        EXPECT_EQ(result.err, "Error: " + row.place + ": Error during parsing cell file: " + row.message +
+                                  "\n\nCaused by:\n    " + row.message + "\n");
+        EXPECT_EQ(test_support::snapshot(dir.path()), before) << row.place;
+    }
+}
+
+TEST(RunFailures, ZeroCutoffHintIsRefused) {
+    TempDir dir;
+    dir.write("NaCl.cell", NACL);
+    dir.write("Na_00PBE.usp", "  200 COARSE\n  +0 FINE\n");
+    dir.write("Cl_00PBE.usp", "400 FINE\n");
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: Na_00PBE.usp: Error getting cutoff energy: the FINE cutoff hint is 0\n"
+              "\n"
+              "Caused by:\n"
+              "    the FINE cutoff hint is 0\n");
+}
+
 TEST(RunFailures, SuccessLineThatCannotBeWritten) {
     TempDir dir;
     add_potentials(dir);

@@ -266,6 +266,27 @@ TEST(RunSuccess, SecondRunRewritesFilesAndKeepsLinks) {
     EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
+TEST(RunSuccess, WarnsOfWhatIsNotCarriedOver) {
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("b.cell", "\xEF\xBB\xBF" + NACL_INPUT +
+                            "%block hubbard_u\n  Na d: 2.0\n%endblock hubbard_u\n"
+                            "symmetry_generate\n"
+                            "FIX_ALL_CELL = false\n"
+                            "kpoints_mp_offset : 0.25 0.25 0.25\n"
+                            "%BLOCK HUBBARD_U\n%ENDBLOCK HUBBARD_U\n");
+    dir.write("a.cell", NACL_INPUT + "Cell_Constraints_Placeholder : 1\n");
+    dir.write("c.cell", NACL_INPUT);
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
+    EXPECT_EQ(result.err,
+              "warning: a.cell: not carried over: CELL_CONSTRAINTS_PLACEHOLDER\n"
+              "warning: b.cell: not carried over: HUBBARD_U, SYMMETRY_GENERATE, FIX_ALL_CELL, KPOINTS_MP_OFFSET\n");
+    // The byte-order mark is no part of the structure.
+    EXPECT_EQ(read_file(dir / "b" / "b.cell"), GEOM_CELL);
+}
+
 TEST(RunSuccess, HiddenNamesMatchAndSeedsGoInByteOrder) {
     // .h, a and b are all seeded, .h first: a regular file in the place of
     // a's and of b's seed folder makes the report name a, the first of them.
