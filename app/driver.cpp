@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,16 @@ int run_tool(const std::filesystem::path& root) {
     std::string warnings;
     std::size_t done = 0;
     for (const auto& structure : outcome.structures) {
-        if (auto written = write_seed(root, configurator, *writer, structure, warnings); !written) {
+        std::expected<void, SeedingErrors> written;
+        // Rendering a structure too large for the memory there is ends the
+        // run with a report that names it.
+        try {
+            written = write_seed(root, configurator, *writer, structure, warnings);
+        } catch (const std::bad_alloc&) {
+            written = std::unexpected(SeedingErrors(SeedingErrors::WriteError{support::IoError::from_errno(ENOMEM)})
+                                          .at(seeding::seed_name_of(structure.file_name)));
+        }
+        if (!written) {
             progress.clear();
             return fail(written.error());
         }
@@ -157,9 +167,7 @@ int check_tool(const std::filesystem::path& root) {
     return 0;
 }
 
-}  // namespace
-
-int run(int argc, const char* const* argv) {
+int run_command(int argc, const char* const* argv) {
     const Command command = parse_command_line(argc, argv);
     if (const auto* bad = std::get_if<command::Bad>(&command)) {
         write_out(stderr, bad->message + "\nTry 'castep-prep --help'.\n");
@@ -182,6 +190,19 @@ int run(int argc, const char* const* argv) {
     if (!working_dir) return fail(working_dir.error());
     if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir);
     return run_tool(*working_dir);
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv) {
+    // The last guard: memory that cannot be had anywhere else still ends the
+    // run with a report and status 1.
+    try {
+        return run_command(argc, argv);
+    } catch (const std::bad_alloc&) {
+        write_out(stderr, render_exit_report(support::IoError::from_errno(ENOMEM)));
+        return 1;
+    }
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "cell/reader/cell_parser.hpp"
 
 #include <functional>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -61,6 +62,16 @@ void CellParser::skip(Cursor header) {
 }
 
 std::expected<CellDocument, CellParseError> CellParser::parse() {
+    // A structure too large for the memory there is ends the reading like
+    // any other fault, instead of the process.
+    try {
+        return parse_text();
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(CellParseError::Kind::OutOfMemory);
+    }
+}
+
+std::expected<CellDocument, CellParseError> CellParser::parse_text() {
     for (;;) {
         skip_to_section(cursor_);
         const Cursor header = cursor_;

@@ -39,6 +39,7 @@ public:
     [[nodiscard]] const std::vector<std::string>& skipped_sections() const { return skipped_; }
 
 private:
+    std::expected<CellDocument, CellParseError> parse_text();
     // Reads the section that `current_sections` has just named; nothing on
     // success (the result goes into the stores), the error otherwise.
     std::optional<CellParseError> read_section(const CellSection& section);

@@ -15,6 +15,7 @@ std::string CellParseError::message() const {
         case Kind::SecondLattice: return "a second lattice block";
         case Kind::SecondPositions: return "a second positions block";
         case Kind::NoIons: return "no ions in the positions block";
+        case Kind::OutOfMemory: return "not enough memory to hold the structure";
     }
     return {};
 }
@@ -32,6 +33,7 @@ std::string CellParseError::debug() const {
         case Kind::SecondLattice: return "SecondLattice";
         case Kind::SecondPositions: return "SecondPositions";
         case Kind::NoIons: return "NoIons";
+        case Kind::OutOfMemory: return "OutOfMemory";
     }
     return {};
 }

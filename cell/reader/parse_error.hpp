@@ -26,6 +26,7 @@ public:
         SecondLattice,
         SecondPositions,
         NoIons,
+        OutOfMemory,
     };
 
     constexpr CellParseError(Kind kind) : kind_(kind) {}  // NOLINT: implicit on purpose

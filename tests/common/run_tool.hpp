@@ -30,6 +30,8 @@ struct RunLimits {
     // Wall-clock seconds until SIGALRM ends the run, which then has no exit
     // status (status stays -1).
     unsigned seconds = 0;
+    // Largest file the run may write (RLIMIT_FSIZE).
+    std::uint64_t file_size = 0;
 };
 
 // Runs the tool with the given arguments. `stdout_path` replaces the captured
@@ -51,6 +53,10 @@ inline RunResult run_tool_args(const std::filesystem::path& working_dir, const s
             if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
         }
         if (limits.seconds != 0) ::alarm(limits.seconds);
+        if (limits.file_size != 0) {
+            const rlimit limit{limits.file_size, limits.file_size};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+        }
         std::vector<char*> argv{const_cast<char*>("castep-prep")};
         for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);

@@ -59,4 +59,17 @@ TEST(RunLimits, HugePseudopotentialFileWithoutLineBreaksIsReadInBoundedMemory) {
     expect_refusal_in_seconds(dir, "Error: Na_00PBE.usp: Error getting cutoff energy: " + cause, cause);
 }
 
+TEST(RunLimits, FileSizeLimitEndsInAReport) {
+    // Without care the process would die by SIGXFSZ with no word.
+    TempDir dir;
+    test_support::add_nacl_potentials(dir);
+    dir.write("NaCl.cell", test_support::NACL_CELL);
+    const auto result = run_tool(dir.path(), {}, {.file_size = 100});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: NaCl/NaCl.param: Error during writing: File too large (os error 27)\n");
+    EXPECT_EQ(test_support::listing(dir.path()),
+              (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "Na_00PBE.usp"}));
+}
+
 }  // namespace
