@@ -229,7 +229,8 @@ const std::string* first_value(cif::Block& block, std::initializer_list<const ch
 // identity when the block names no symmetry at all.
 std::expected<std::vector<gemmi::Op>, CifError> space_group_operations(cif::Block& block, double alpha,
                                                                         double gamma) {
-    for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}) {
+    for (const char* tag :
+         {"_space_group_symop_operation_xyz", "_space_group_symop.operation_xyz", "_symmetry_equiv_pos_as_xyz"}) {
         const cif::Column column = block.find_values(tag);
         if (column.item() == nullptr || column.length() == 0) continue;
         const std::size_t count = static_cast<std::size_t>(column.length());

@@ -128,7 +128,8 @@ TEST(CifReader, SpaceGroupSources) {
         "_space_group_IT_number 225\n",
         "_space_group_name_Hall '-F 4 2 3'\n",
         "_space_group_name_H-M_alt 'F m -3 m'\n",
-        // Operations win over a symbol that disagrees with them.
+        // A Hall symbol wins over an H-M symbol, operations over any symbol.
+        "_space_group_name_H-M_alt 'P 1'\n_space_group_name_Hall '-F 4 2 3'\n",
         "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nx,y+1/2,z+1/2\n"
         "x+1/2,y,z+1/2\nx+1/2,y+1/2,z\n",
     };
