@@ -8,35 +8,20 @@
 // written as ions of the element table, and copies the result.
 
 #include <cstddef>
-#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "cell/model.hpp"
+#include "cell/reader/cif_gemmi.hpp"
 #include "support/error.hpp"
 
 namespace cell {
 
 class CifError final : public support::Error {
 public:
-    enum class Kind : std::uint8_t {
-        Syntax,              // not CIF, truncated, a tag without value, a duplicate tag
-        NoAtomSites,         // no data block with atom sites
-        SeveralAtomSites,    // more than one data block with atom sites
-        MissingColumn,       // an atom site column the structure needs is absent
-        MissingCellValue,    // a cell length or angle is absent or unknown ('?', '.')
-        CellValueNotNumber,  // a cell length or angle is not a finite number
-        BadCell,             // the six values describe no cell
-        BadSymmetry,         // a symmetry operation or symbol that cannot be used
-        PartialOccupancy,    // a site with occupancy below 1
-        OccupancyNotNumber,  // an occupancy that is not a number
-        UnknownElement,      // a site whose element is not in the element table
-        CoordinateNotNumber, // a fractional coordinate that is not a finite number
-        OutOfMemory,         // the structure does not fit in memory
-        Other,               // any other failure reported by gemmi
-    };
+    using Kind = CifErrorKind;
 
     // `message` is the whole user text; `site` the label of the atom site at
     // fault; `line` the 1-based line gemmi names, when it names one.
