@@ -241,6 +241,34 @@ const std::string* first_value(cif::Block& block, std::initializer_list<const ch
     return nullptr;
 }
 
+// A Hall symbol as compared: blanks (and underscores, which some files write
+// for them) collapsed to one blank, none at the ends, letters in lower case.
+std::string hall_key(std::string_view symbol) {
+    std::string key;
+    bool blank = false;
+    for (const char c : symbol) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '_') {
+            blank = true;
+            continue;
+        }
+        if (blank && !key.empty()) key += ' ';
+        blank = false;
+        key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return key;
+}
+
+// The space-group setting of gemmi's table with this Hall symbol. Only the
+// table's symbols are accepted: gemmi's Hall parser is not safe on arbitrary
+// text (a symbol such as "P-6 23" makes it index outside an array).
+const gemmi::SpaceGroup* tabulated_hall(const std::string& symbol) {
+    const std::string key = hall_key(symbol);
+    for (const gemmi::SpaceGroup& group : gemmi::spacegroup_tables::main) {
+        if (hall_key(group.hall) == key) return &group;
+    }
+    return nullptr;
+}
+
 // Every operation of the space group, the identity included: those listed in
 // the block, else those of its Hall symbol, H-M symbol or number; just the
 // identity when the block names no symmetry at all.
@@ -268,17 +296,11 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
 
     if (const std::string* hall = first_value(block, {"_space_group_name_Hall", "_symmetry_space_group_name_Hall"})) {
         const std::string symbol = cif::as_string(*hall);
-        try {
-            return group_operations(gemmi::symops_from_hall(symbol.c_str()));
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception& e) {
-            std::string text = "the Hall symbol ";
-            text += backticked(symbol);
-            text += " cannot be used: ";
-            text += e.what();
-            return failure(Kind::BadSymmetry, std::move(text));
-        }
+        if (const gemmi::SpaceGroup* group = tabulated_hall(symbol)) return group_operations(group->operations());
+        std::string text = "the Hall symbol ";
+        text += backticked(symbol);
+        text += " is not known";
+        return failure(Kind::BadSymmetry, std::move(text));
     }
 
     if (const std::string* hm =

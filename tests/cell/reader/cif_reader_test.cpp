@@ -130,6 +130,8 @@ TEST(CifReader, SpaceGroupSources) {
         "_space_group_name_H-M_alt 'F m -3 m'\n",
         // A Hall symbol wins over an H-M symbol, operations over any symbol.
         "_space_group_name_H-M_alt 'P 1'\n_space_group_name_Hall '-F 4 2 3'\n",
+        // Hall symbols are compared without regard to blanks and letter case.
+        "_space_group_name_Hall ' -f_4  2 3 '\n",
         "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nx,y+1/2,z+1/2\n"
         "x+1/2,y,z+1/2\nx+1/2,y+1/2,z\n",
     };
@@ -285,7 +287,10 @@ TEST(CifReader, Refusals) {
         {"unknown H-M", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_space_group_name_H-M 'P 7'\n"),
          Kind::BadSymmetry, "the space group `P 7` is not known", {}, {}},
         {"bad Hall", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_name_Hall 'Q 1'\n"), Kind::BadSymmetry,
-         "the Hall symbol `Q 1` cannot be used: not a centring type: Q", {}, {}},
+         "the Hall symbol `Q 1` is not known", {}, {}},
+        // Found by fuzzing: gemmi's Hall parser reads outside an array on this one.
+        {"malformed Hall", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_name_Hall '  P-6 23'\n"),
+         Kind::BadSymmetry, "the Hall symbol `  P-6 23` is not known", {}, {}},
         {"number out of range", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_IT_number 231\n"),
          Kind::BadSymmetry, "the space group number `231` is not between 1 and 230", {}, {}},
     };
