@@ -94,6 +94,10 @@ std::string SeedingErrors::message() const {
             [](const DirectoryExist&) { return std::string("Directory already exists"); },
             [](const CutoffEnergy& v) { return "Error getting cutoff energy: " + v.error.message(); },
             [](const ParamBuildingError&) { return std::string("Error in building castep param"); },
+            [](const CifParseError& v) { return "Error during reading CIF file: " + v.error.message(); },
+            [](const SameSeedName& v) {
+                return "two structure files for the one seed folder `" + v.seed + "`; rename one of them";
+            },
         },
         value_);
     if (place_.empty()) return text;
@@ -108,6 +112,7 @@ const support::Error* SeedingErrors::cause() const {
                           [](const CellParseError& v) -> const support::Error* { return &v.error; },
                           [](const CutoffEnergy& v) -> const support::Error* { return &v.error; },
                           [](const ParamBuildingError& v) -> const support::Error* { return &v.error; },
+                          [](const CifParseError& v) -> const support::Error* { return &v.error; },
                           [](const auto&) -> const support::Error* { return nullptr; },
                       },
                       value_);
@@ -129,6 +134,8 @@ std::string SeedingErrors::debug() const {
             [](const DirectoryExist&) { return std::string("DirectoryExist"); },
             [](const CutoffEnergy& v) { return "CutoffEnergy(" + v.error.debug() + ")"; },
             [](const ParamBuildingError& v) { return "ParamBuildingError(" + v.error.debug() + ")"; },
+            [](const CifParseError& v) { return "CifParseError(" + v.error.debug() + ")"; },
+            [](const SameSeedName& v) { return "SameSeedName(" + debug_quoted(v.seed) + ")"; },
         },
         value_);
 }

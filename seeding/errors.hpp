@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "cell/reader/cif_reader.hpp"
 #include "cell/reader/parse_error.hpp"
 #include "param/builder.hpp"
 #include "support/error.hpp"
@@ -121,10 +122,18 @@ public:
     struct ParamBuildingError {
         param::CastepParamBuilderError error;
     };
+    // A CIF file whose structure cannot be read or written as ions.
+    struct CifParseError {
+        cell::CifError error;
+    };
+    // Two structure files (a .cell and a .cif) with one stem, hence one seed folder.
+    struct SameSeedName {
+        std::string seed;
+    };
     using Variant =
         std::variant<InvalidPattern, NoMatchingResults, MatchingCellFiles, GlobError, ReadToString, CellParseError,
                      CreateSeedDir, SoftlinkError, CopyError, WriteError, DirectoryExist, CutoffEnergy,
-                     ParamBuildingError>;
+                     ParamBuildingError, CifParseError, SameSeedName>;
 
     template <typename V>
     SeedingErrors(V v)  // NOLINT: implicit wrapping of a variant value

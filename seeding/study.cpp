@@ -22,6 +22,9 @@ namespace {
 using periodic_table::ElementSymbol;
 
 constexpr std::string_view CELL_SUFFIX = ".cell";
+constexpr std::string_view CIF_SUFFIX = ".cif";
+
+bool is_structure_name(std::string_view name) { return name.ends_with(CELL_SUFFIX) || name.ends_with(CIF_SUFFIX); }
 
 const cell::SpeciesPotBlock* first_species_pot(const cell::CellDocument& document) {
     if (!document.entries) return nullptr;
@@ -108,7 +111,7 @@ std::expected<StructureListing, SeedingErrors> list_structure_files(const std::f
         if (name.starts_with(fs::Dir::temporary_prefix) && entry.kind == fs::ListedKind::Folder) {
             listing.temporary_folders.push_back(entry.name);
         }
-        if (!name.ends_with(CELL_SUFFIX)) continue;
+        if (!is_structure_name(name)) continue;
         if (support::is_valid_utf8(name)) {
             listing.names.push_back(entry.name);
             listing.regular.push_back(entry.kind == fs::ListedKind::RegularFile);
@@ -173,6 +176,19 @@ std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesyst
                                                              const std::string& file_name, bool known_regular) {
     auto text = fs::read_to_string(root / file_name, known_regular);
     if (!text) return std::unexpected(SeedingErrors(SeedingErrors::ReadToString{std::move(text.error())}).at(file_name));
+    if (std::string_view(file_name).ends_with(CIF_SUFFIX)) {
+        auto document = cell::read_cif_structure(*text, file_name);
+        if (!document) {
+            std::string place = file_name;
+            if (const auto line = document.error().line()) {
+                place += ':';
+                support::append_unsigned(place, *line);
+            }
+            return std::unexpected(
+                SeedingErrors(SeedingErrors::CifParseError{std::move(document.error())}).at(std::move(place)));
+        }
+        return ParsedStructure{std::move(*document), {}};
+    }
     cell::CellParser parser(*text);
     auto document = parser.parse();
     if (!document) {
@@ -303,9 +319,20 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
         }
     }
 
-    // (4) The seed folders.
+    // (4) The seed folders. A .cell and a .cif file with one stem would both
+    // go into one folder.
+    std::map<std::string, const std::string*> first_of_seed;
+    for (const auto& name : listing.names) first_of_seed.emplace(seed_name_of(name), &name);
     for (auto& structure : outcome.structures) {
-        auto folder = check_seed_folder(root, listing, seed_name_of(structure.file_name));
+        const std::string seed = seed_name_of(structure.file_name);
+        const std::string* first = first_of_seed[seed];
+        if (first != nullptr && *first != structure.file_name) {
+            if (!problem(SeedingErrors(SeedingErrors::SameSeedName{seed}).at(*first + ", " + structure.file_name))) {
+                return outcome;
+            }
+            continue;
+        }
+        auto folder = check_seed_folder(root, listing, seed);
         if (!folder) {
             if (!problem(std::move(folder.error()))) return outcome;
             continue;
