@@ -1,0 +1,134 @@
+// The real binary on folders of CIF files, alone and beside cell files:
+// what it writes, and how it refuses what cannot be read or written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/nacl_fixture.hpp"
+#include "common/run_tool.hpp"
+
+namespace {
+
+using test_support::listing;
+using test_support::read_file;
+using test_support::run_tool;
+using test_support::snapshot;
+using test_support::TempDir;
+
+const std::filesystem::path CIF_DATA = std::filesystem::path(CASTEP_PREP_SOURCE_DIR) / "tests" / "data" / "cif";
+
+const std::string ROCK_SALT_POSITIONS =
+    "%BLOCK LATTICE_ABC\n"
+    "    5.640200000000000102     5.640200000000000102     5.640200000000000102\n"
+    "   90.000000000000000000    90.000000000000000000    90.000000000000000000\n"
+    "%ENDBLOCK LATTICE_ABC\n"
+    "\n"
+    "%BLOCK POSITIONS_FRAC\n"
+    " Na  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
+    " Na  0.0000000000000000  0.5000000000000000  0.5000000000000000\n"
+    " Na  0.5000000000000000  0.0000000000000000  0.5000000000000000\n"
+    " Na  0.5000000000000000  0.5000000000000000  0.0000000000000000\n"
+    " Cl  0.5000000000000000  0.5000000000000000  0.5000000000000000\n"
+    " Cl  0.5000000000000000  0.0000000000000000  0.0000000000000000\n"
+    " Cl  0.0000000000000000  0.5000000000000000  0.0000000000000000\n"
+    " Cl  0.0000000000000000  0.0000000000000000  0.5000000000000000\n"
+    "%ENDBLOCK POSITIONS_FRAC\n";
+
+TEST(CifRun, EveryTestStructureSeedsBesideACellFile) {
+    TempDir dir;
+    for (const auto& entry : std::filesystem::directory_iterator(CIF_DATA)) {
+        std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+    }
+    for (const char* pot : {"Na_00PBE.usp", "Cl_00PBE.usp", "Ti_00PBE.usp", "O_00PBE.usp", "Cs_00PBE.usp",
+                            "Zn_00PBE.usp", "Sr_00PBE.usp"}) {
+        dir.write(pot, "  400 FINE\n");
+    }
+    dir.write("A.cell", test_support::NACL_CELL);
+    const auto result = run_tool(dir.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    for (const char* seed : {"A", "CsCl_P1", "NaCl", "SrTiO3_charged", "TiO2_rutile", "ZnO_wurtzite"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / seed / (std::string(seed) + "_DOS.param"))) << seed;
+    }
+    // Rock salt from its two sites in Fm-3m: eight ions, lattice as lengths and angles.
+    const std::string cell = read_file(dir / "NaCl" / "NaCl.cell");
+    EXPECT_EQ(cell.substr(0, ROCK_SALT_POSITIONS.size()), ROCK_SALT_POSITIONS);
+    EXPECT_EQ(listing(dir / "NaCl"), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "NaCl.param",
+                                                               "NaCl_DOS.cell", "NaCl_DOS.param", "Na_00PBE.usp"}));
+}
+
+TEST(CifRun, RefusalsNameTheFileAndWriteNothing) {
+    const std::string head =
+        "data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+        "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+        "_atom_site_fract_z\n_atom_site_occupancy\n";
+    std::string no_b = head;
+    no_b.erase(no_b.find("_cell_length_b 4\n"), 17);
+    std::string second = head;
+    second.replace(0, 6, "data_y");
+    struct Row {
+        std::string text;
+        std::string place;
+        std::string message;
+    };
+    const std::string cif = "Error during reading CIF file: ";
+    const std::vector<Row> rows = {
+        {head + "Na1 Na 0 0 0 0.5\n", "a.cif",
+         cif + "site Na1 has occupancy 0.5; a partly occupied site cannot be written as one ion"},
+        {head + "X1 Qq 0 0 0 1\n", "a.cif", cif + "site X1: element `Qq` is not in the element table"},
+        {no_b + "Na1 Na 0 0 0 1\n", "a.cif", cif + "the cell length _cell_length_b is missing"},
+        {head + "Na1 Na 0.1(x 0 0 1\n", "a.cif", cif + "site Na1: coordinate `0.1(x` is not a number"},
+        {head + "Na1 Na 0 0 0 1\n" + second + "Cl1 Cl 0 0 0 1\n", "a.cif",
+         cif + "the file holds 2 data blocks with atom sites; one is needed"},
+        {"data_x\n_cell_length_a 4\n", "a.cif", cif + "no data block with atom sites"},
+        {"%BLOCK LATTICE_CART\n", "a.cif:1", cif + "expected block header (data_)"},
+        {head + "Na1 Na 0 0 'unterminated\n", "a.cif:15", cif + "unterminated 'string'"},
+        {"data_x\n_title caf\xe9\n", "a.cif",
+         "Error during reading given cell file path: stream did not contain valid UTF-8"},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        test_support::add_nacl_potentials(dir);
+        dir.write("a.cif", row.text);
+        dir.write("b.cell", test_support::NACL_CELL);
+        const auto before = snapshot(dir.path());
+        const auto result = run_tool(dir.path());
+        const std::string cause = row.message.substr(row.message.find(": ") + 2);
+        EXPECT_EQ(result.status, 1) << row.message;
+        EXPECT_EQ(result.err, "Error: " + row.place + ": " + row.message + "\n\nCaused by:\n    " + cause + "\n");
+        EXPECT_EQ(snapshot(dir.path()), before) << row.message;
+    }
+}
+
+TEST(CifRun, FolderNamedLikeACifFileAndOneStemTwice) {
+    {
+        TempDir dir;
+        std::filesystem::create_directory(dir / "x.cif");
+        const auto result = run_tool(dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "Error: x.cif: Error during reading given cell file path: Is a directory (os error 21)\n"
+                  "\n"
+                  "Caused by:\n"
+                  "    Is a directory (os error 21)\n");
+    }
+    {
+        TempDir dir;
+        test_support::add_nacl_potentials(dir);
+        dir.write("NaCl.cell", test_support::NACL_CELL);
+        std::filesystem::copy_file(CIF_DATA / "NaCl.cif", dir / "NaCl.cif");
+        dir.write("NaCl.cello.cell", test_support::NACL_CELL);
+        const auto before = snapshot(dir.path());
+        const auto result = run_tool(dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "Error: NaCl.cell, NaCl.cif: two structure files for the one seed folder `NaCl`; rename one of "
+                  "them\n");
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
+}  // namespace
