@@ -281,6 +281,28 @@ private:
     char text_[NAME_MAX + 1];
 };
 
+// The names in the open folder `fd`, read from where its descriptor stands,
+// that `keep` accepts.
+template <typename Keep>
+std::expected<std::vector<std::string>, IoError> names_at(int fd, Keep keep) {
+    std::vector<std::string> names;
+    alignas(dirent64) char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(IoError::from_errno(errno));
+        }
+        if (n == 0) return names;
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + pos);
+            pos += entry->d_reclen;
+            const std::string_view name(entry->d_name);
+            if (keep(name)) names.emplace_back(name);
+        }
+    }
+}
+
 // Distinguishes the temporary files of one process.
 std::atomic<std::uint64_t> temporary_counter{0};
 
@@ -366,23 +388,9 @@ std::expected<void, IoError> Dir::remove_temporary_files() try {
     if (::lseek(fd_, 0, SEEK_SET) != 0) return std::unexpected(last_error());
     // Names are collected first and removed after the listing, so removal
     // cannot disturb the listing.
-    std::vector<std::string> stale;
-    alignas(dirent64) char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::getdents64(fd_, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(last_error());
-        }
-        if (n == 0) break;
-        for (ssize_t pos = 0; pos < n;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + pos);
-            pos += entry->d_reclen;
-            const std::string_view entry_name(entry->d_name);
-            if (entry_name.starts_with(temporary_prefix)) stale.emplace_back(entry_name);
-        }
-    }
-    for (const auto& entry_name : stale) {
+    auto stale = names_at(fd_, [](std::string_view name) { return name.starts_with(temporary_prefix); });
+    if (!stale) return std::unexpected(std::move(stale.error()));
+    for (const auto& entry_name : *stale) {
         // Gone already (another run cleaned up) or a folder (never made
         // here): nothing to remove.
         if (::unlinkat(fd_, entry_name.c_str(), 0) != 0 && errno != ENOENT && errno != EISDIR) {
@@ -510,23 +518,9 @@ std::expected<void, IoError> Dir::rename_entry(std::string_view name, const Dir&
 std::expected<void, IoError> Dir::remove_flat_folder(std::string_view name) try {
     auto folder = open_folder_no_follow(name);
     if (!folder) return std::unexpected(std::move(folder.error()));
-    std::vector<std::string> names;
-    alignas(dirent64) char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::getdents64(folder->fd_, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(last_error());
-        }
-        if (n == 0) break;
-        for (ssize_t pos = 0; pos < n;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + pos);
-            pos += entry->d_reclen;
-            const std::string_view entry_name(entry->d_name);
-            if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
-        }
-    }
-    for (const auto& entry_name : names) {
+    auto names = names_at(folder->fd_, [](std::string_view name) { return name != "." && name != ".."; });
+    if (!names) return std::unexpected(std::move(names.error()));
+    for (const auto& entry_name : *names) {
         if (::unlinkat(folder->fd_, entry_name.c_str(), 0) != 0 && errno != ENOENT) {
             return std::unexpected(last_error());
         }
