@@ -119,6 +119,12 @@ std::expected<StructureListing, SeedingErrors> list_structure_files(const std::f
             listing.skipped.push_back(entry.name);
         }
     }
+    // A structure's own seed folder is never taken for a temporary one,
+    // whatever its name.
+    std::erase_if(listing.temporary_folders, [&listing](const std::string& folder) {
+        return std::any_of(listing.names.begin(), listing.names.end(),
+                           [&folder](const std::string& name) { return seed_name_of(name) == folder; });
+    });
     listing.entries = std::move(*entries);
     return listing;
 }
