@@ -137,30 +137,9 @@ std::expected<std::string, IoError> read_to_string(const Path& path, bool known_
     }
 }
 
-std::expected<void, IoError> write_file(const Path& path, std::string_view content) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return std::unexpected(last_error());
-    return write_all(fd.get(), content);
-}
-
 std::expected<void, IoError> metadata(const Path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::unexpected(last_error());
-    return {};
-}
-
-bool is_symlink(const Path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-std::expected<void, IoError> create_dir(const Path& path) {
-    if (::mkdir(path.c_str(), 0777) != 0) return std::unexpected(last_error());
-    return {};
-}
-
-std::expected<void, IoError> symlink(const Path& target, const Path& link) {
-    if (::symlink(target.c_str(), link.c_str()) != 0) return std::unexpected(last_error());
     return {};
 }
 
@@ -185,30 +164,6 @@ std::expected<void, IoError> copy_file(const Path& from, const Path& to) {
     }
     if (::fchmod(out.get(), st.st_mode & 07777) != 0) return std::unexpected(last_error());
     return {};
-}
-
-std::expected<std::vector<std::string>, IoError> list_dir(const Path& path) {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return std::unexpected(last_error());
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            const int code = errno;
-            ::closedir(dir);
-            if (code != 0) return std::unexpected(IoError::from_errno(code));
-            return names;
-        }
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        try {
-            names.emplace_back(name);
-        } catch (const std::bad_alloc&) {
-            ::closedir(dir);
-            return std::unexpected(IoError::from_errno(ENOMEM));
-        }
-    }
 }
 
 std::expected<std::vector<ListedEntry>, IoError> list_entries(const Path& path) {

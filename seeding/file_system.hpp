@@ -43,26 +43,11 @@ inline constexpr std::uint64_t max_file_size_to_read = 256ULL * 1024 * 1024;
 // limit then holds for the bytes read, and a short read ends the file.
 [[nodiscard]] std::expected<std::string, IoError> read_to_string(const Path& path, bool known_regular = false);
 
-// Creates or truncates the file (new files get 0666 before the umask) and
-// writes all of `content`.
-[[nodiscard]] std::expected<void, IoError> write_file(const Path& path, std::string_view content);
-
 // Metadata query that follows links, used as an existence test.
 [[nodiscard]] std::expected<void, IoError> metadata(const Path& path);
 
-// Whether `path` itself is a symbolic link (dangling or not).
-[[nodiscard]] bool is_symlink(const Path& path);
-
-// One directory level, 0777 before the umask.
-[[nodiscard]] std::expected<void, IoError> create_dir(const Path& path);
-
-[[nodiscard]] std::expected<void, IoError> symlink(const Path& target, const Path& link);
-
 // Copies contents and permission bits; the destination is created or replaced.
 [[nodiscard]] std::expected<void, IoError> copy_file(const Path& from, const Path& to);
-
-// The names in a folder (without "." and ".."), in no particular order.
-[[nodiscard]] std::expected<std::vector<std::string>, IoError> list_dir(const Path& path);
 
 // What a folder listing says of an entry, without asking the entry itself.
 enum class ListedKind : std::uint8_t { RegularFile, Folder, SymbolicLink, Other, Unknown };

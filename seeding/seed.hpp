@@ -1,36 +1,25 @@
 #pragma once
-// One seed of the run: a parsed cell document and the path of its cell file,
-// with the operations on its output folder.
+// One seed of the run: a parsed cell document and the path of its structure
+// file, with the names of its output folder and its two task cells.
 
-#include <expected>
 #include <filesystem>
 #include <string>
 
 #include "cell/model.hpp"
-#include "seeding/errors.hpp"
 
 namespace seeding {
 
-// Reads one cell file as UTF-8 text and parses it.
-[[nodiscard]] std::expected<cell::CellDocument, SeedingErrors> parse_cell_doc_from_path(
-    const std::filesystem::path& path);
-
-// Operations on a seed's output folder; the implementer supplies the path of
-// the seed's cell file, which must have a parent folder and a UTF-8 stem
-// (as every path from `get_cell_paths` does).
+// The names of a seed's output folder; the implementer supplies the path of
+// the seed's structure file, which must have a parent folder and a UTF-8 stem.
 class SeedFolder {
 public:
     virtual ~SeedFolder() = default;
     [[nodiscard]] virtual const std::filesystem::path& cell_path() const = 0;
 
-    // The stem of the cell file: NaCl for NaCl.cell, a.b for a.b.cell.
+    // The stem of the structure file: NaCl for NaCl.cell, a.b for a.b.cell.
     [[nodiscard]] std::string seed_name() const;
-    // The folder named after the stem, beside the cell file.
+    // The folder named after the stem, beside the structure file.
     [[nodiscard]] std::filesystem::path seed_dir() const;
-    // Writes `content` as the whole content of `file_name` in the seed folder,
-    // which must exist already.
-    [[nodiscard]] std::expected<void, SeedingErrors> create_seed_file(const std::string& file_name,
-                                                                      const std::string& content) const;
 
 protected:
     SeedFolder() = default;
@@ -58,8 +47,6 @@ class Seed final : public SeedFolder, public CellBuilding {
 public:
     Seed(cell::CellDocument document, std::filesystem::path path)
         : cell_doc_(std::move(document)), cell_path_(std::move(path)) {}
-
-    [[nodiscard]] static std::expected<Seed, SeedingErrors> from_cell_path(std::filesystem::path cell_path);
 
     [[nodiscard]] const cell::CellDocument& cell_doc() const override { return cell_doc_; }
     [[nodiscard]] const std::filesystem::path& cell_path() const override { return cell_path_; }
