@@ -24,6 +24,9 @@ void write_structures(const TempDir& dir, int count) {
 }
 
 TEST(Scale, PeakMemoryDoesNotGrowWithTheNumberOfStructures) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so peaks grow with the work done";
+#endif
     TempDir small;
     write_structures(small, 500);
     TempDir large;
