@@ -35,9 +35,11 @@ void write_out(std::FILE* stream, std::string_view text) { std::fwrite(text.data
 // two cells, then the links. Adds a warning line for what is not carried over.
 std::expected<void, SeedingErrors> write_seed(const std::filesystem::path& root,
                                               const seeding::Configurator& configurator, seeding::SeedWriter& writer,
+                                              const seeding::StructureListing& listing,
                                               const seeding::StructureSummary& summary, std::string& warnings) {
-    const std::string& file_name = summary.file_name;
-    auto structure = seeding::read_structure(root, file_name, summary.regular);
+    const std::string& file_name = listing.names[summary.index];
+    auto structure = seeding::read_structure(root, file_name,
+                                             listing.kinds[summary.index] == seeding::fs::ListedKind::RegularFile);
     if (!structure) return std::unexpected(std::move(structure.error()));
     const cell::CellDocument& document = structure->document;
 
@@ -61,14 +63,6 @@ std::expected<void, SeedingErrors> write_seed(const std::filesystem::path& root,
     if (auto written = writer.write(content, summary.folder_exists); !written) return written;
     seeding::append_not_carried_over(warnings, file_name, structure->not_carried_over);
     return {};
-}
-
-std::string warning_lines(const std::vector<seeding::StructureSummary>& structures) {
-    std::string out;
-    for (const auto& structure : structures) {
-        seeding::append_not_carried_over(out, structure.file_name, structure.not_carried_over);
-    }
-    return out;
 }
 
 int fail(const support::Error& error) {
@@ -118,10 +112,10 @@ int run_tool(const std::filesystem::path& root) {
         // Rendering a structure too large for the memory there is ends the
         // run with a report that names it.
         try {
-            written = write_seed(root, configurator, *writer, structure, warnings);
+            written = write_seed(root, configurator, *writer, *listing, structure, warnings);
         } catch (const std::bad_alloc&) {
             written = std::unexpected(SeedingErrors(SeedingErrors::WriteError{support::IoError::from_errno(ENOMEM)})
-                                          .at(seeding::seed_name_of(structure.file_name)));
+                                          .at(seeding::seed_name_of(listing->names[structure.index])));
         }
         if (!written) {
             progress.clear();
@@ -154,7 +148,7 @@ int check_tool(const std::filesystem::path& root) {
             write_out(stderr, render_exit_report(error));
             return true;
         },
-        [&progress](std::size_t done) { progress.update(done); });
+        [&progress](std::size_t done) { progress.update(done); }, true);
     progress.clear();
     if (!outcome.clean) return 1;
     std::string ready;
@@ -163,7 +157,7 @@ int check_tool(const std::filesystem::path& root) {
     if (std::fputs(ready.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         return fail(support::IoError::from_errno(errno));
     }
-    write_out(stderr, warning_lines(outcome.structures));
+    write_out(stderr, outcome.warnings);
     return 0;
 }
 

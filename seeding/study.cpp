@@ -111,10 +111,13 @@ std::expected<StructureListing, SeedingErrors> list_structure_files(const std::f
         if (name.starts_with(fs::Dir::temporary_prefix) && entry.kind == fs::ListedKind::Folder) {
             listing.temporary_folders.push_back(entry.name);
         }
-        if (!is_structure_name(name)) continue;
+        if (!is_structure_name(name)) {
+            listing.others.push_back(entry);
+            continue;
+        }
         if (support::is_valid_utf8(name)) {
             listing.names.push_back(entry.name);
-            listing.regular.push_back(entry.kind == fs::ListedKind::RegularFile);
+            listing.kinds.push_back(entry.kind);
         } else {
             listing.skipped.push_back(entry.name);
         }
@@ -125,15 +128,16 @@ std::expected<StructureListing, SeedingErrors> list_structure_files(const std::f
         return std::any_of(listing.names.begin(), listing.names.end(),
                            [&folder](const std::string& name) { return seed_name_of(name) == folder; });
     });
-    listing.entries = std::move(*entries);
     return listing;
 }
 
 std::optional<fs::ListedKind> StructureListing::kind_of(std::string_view name) const {
-    const auto it = std::lower_bound(entries.begin(), entries.end(), name,
-                                     [](const fs::ListedEntry& entry, std::string_view n) { return entry.name < n; });
-    if (it == entries.end() || it->name != name) return std::nullopt;
-    return it->kind;
+    const auto named = std::lower_bound(names.begin(), names.end(), name);
+    if (named != names.end() && *named == name) return kinds[static_cast<std::size_t>(named - names.begin())];
+    const auto other = std::lower_bound(others.begin(), others.end(), name,
+                                        [](const fs::ListedEntry& entry, std::string_view n) { return entry.name < n; });
+    if (other != others.end() && other->name == name) return other->kind;
+    return std::nullopt;
 }
 
 std::string skipped_name_warning(std::string_view name) {
@@ -255,7 +259,7 @@ std::expected<bool, SeedingErrors> check_seed_folder(const std::filesystem::path
 
 CheckOutcome check_structures(const std::filesystem::path& root, const StructureListing& listing,
                               const Configurator& configurator, const ProblemSink& sink,
-                              const std::function<void(std::size_t)>& on_read) {
+                              const std::function<void(std::size_t)>& on_read, bool keep_warnings) {
     CheckOutcome outcome;
     const auto problem = [&](SeedingErrors error) {
         outcome.clean = false;
@@ -264,24 +268,37 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
 
     // (1) Every structure file read and parsed. What the later checks need of
     // a document (its elements, its SPECIES_POT names) is taken while it is
-    // at hand; the document itself is not kept.
+    // at hand; the document itself is not kept, so that memory does not grow
+    // with the number of structures.
     NeededPotentials needed;
-    struct Parsed {
-        std::size_t index;  // in the listing
-        std::vector<ElementSymbol> elements;
+    // The order in which (3) reads the pseudopotential files: seeds in name
+    // order, each seed's elements by atomic number, each element the first
+    // time it comes; a structure without ions stands in it as itself.
+    struct CutoffStep {
+        std::size_t structure;          // for a structure without ions
+        periodic_table::ElementSymbol element;
+        bool no_ions;
     };
-    std::vector<Parsed> parsed;
+    std::vector<CutoffStep> cutoff_order;
+    std::array<bool, periodic_table::ELEMENT_COUNT + 1> ordered{};
     for (std::size_t i = 0; i < listing.names.size(); ++i) {
-        auto structure = read_structure(root, listing.names[i], listing.regular[i]);
+        auto structure = read_structure(root, listing.names[i], listing.kinds[i] == fs::ListedKind::RegularFile);
         if (on_read) on_read(i + 1);
         if (!structure) {
             if (!problem(std::move(structure.error()))) return outcome;
             continue;
         }
         needed.add(i, structure->document);
-        parsed.push_back({i, structure->document.get_elements()});
-        outcome.structures.push_back(
-            {listing.names[i], listing.regular[i], false, std::move(structure->not_carried_over)});
+        const auto elements = structure->document.get_elements();
+        if (elements.empty()) cutoff_order.push_back({i, periodic_table::ElementSymbol::H, true});
+        for (const auto element : elements) {
+            const auto z = periodic_table::atomic_number(element);
+            if (ordered[z]) continue;
+            ordered[z] = true;
+            cutoff_order.push_back({i, element, false});
+        }
+        outcome.structures.push_back({i, false});
+        if (keep_warnings) append_not_carried_over(outcome.warnings, listing.names[i], structure->not_carried_over);
     }
 
     // (2) The needed pseudopotential files, in ascending byte order. The
@@ -300,42 +317,41 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
         }
     }
 
-    // (3) The cutoffs. A pseudopotential file that fails is reported once,
-    // however many structures need it, and not at all when (2) has already
-    // reported it missing.
-    std::array<bool, periodic_table::ELEMENT_COUNT + 1> reported{};
-    for (const auto& structure : parsed) {
-        const std::string& file_name = listing.names[structure.index];
-        if (structure.elements.empty()) {
-            if (!problem(SeedingErrors(SeedingErrors::CutoffEnergy{EnergyCutoffError::NoElements{}}).at(file_name))) {
-                return outcome;
-            }
+    // (3) The cutoffs, each pseudopotential file read once. A file that
+    // fails is reported once, however many structures need it, and not at
+    // all when (2) has already reported it missing.
+    for (const auto& step : cutoff_order) {
+        if (step.no_ions) {
+            auto error = SeedingErrors(SeedingErrors::CutoffEnergy{EnergyCutoffError::NoElements{}});
+            if (!problem(std::move(error).at(listing.names[step.structure]))) return outcome;
             continue;
         }
-        for (const auto element : structure.elements) {
-            auto cutoff = configurator.element_cutoff(element);
-            const auto z = periodic_table::atomic_number(element);
-            if (cutoff || reported[z]) continue;
-            reported[z] = true;
-            std::string pot_file(periodic_table::get_by_symbol(element).potential_file);
-            if (missing.contains(pot_file)) continue;
-            if (!problem(SeedingErrors(SeedingErrors::CutoffEnergy{std::move(cutoff.error())}).at(std::move(pot_file)))) {
-                return outcome;
-            }
+        auto cutoff = configurator.element_cutoff(step.element);
+        if (cutoff) continue;
+        std::string pot_file(periodic_table::get_by_symbol(step.element).potential_file);
+        if (missing.contains(pot_file)) continue;
+        if (!problem(SeedingErrors(SeedingErrors::CutoffEnergy{std::move(cutoff.error())}).at(std::move(pot_file)))) {
+            return outcome;
         }
     }
 
     // (4) The seed folders. A .cell and a .cif file with one stem would both
-    // go into one folder.
-    std::map<std::string, const std::string*> first_of_seed;
-    for (const auto& name : listing.names) first_of_seed.emplace(seed_name_of(name), &name);
+    // go into one folder; the stems of the CIF files are few or none.
+    std::vector<std::string_view> cif_names;
+    for (const auto& name : listing.names) {
+        if (std::string_view(name).ends_with(CIF_SUFFIX)) cif_names.push_back(name);
+    }
+    std::vector<std::string> cif_stems;
+    cif_stems.reserve(cif_names.size());
+    for (const auto name : cif_names) cif_stems.push_back(seed_name_of(name));
+    std::sort(cif_stems.begin(), cif_stems.end());
     for (auto& structure : outcome.structures) {
-        const std::string seed = seed_name_of(structure.file_name);
-        const std::string* first = first_of_seed[seed];
-        if (first != nullptr && *first != structure.file_name) {
-            if (!problem(SeedingErrors(SeedingErrors::SameSeedName{seed}).at(*first + ", " + structure.file_name))) {
-                return outcome;
-            }
+        const std::string& file_name = listing.names[structure.index];
+        const std::string seed = seed_name_of(file_name);
+        if (std::string_view(file_name).ends_with(CELL_SUFFIX) &&
+            std::binary_search(cif_stems.begin(), cif_stems.end(), seed)) {
+            const std::string place = file_name + ", " + seed + std::string(CIF_SUFFIX);
+            if (!problem(SeedingErrors(SeedingErrors::SameSeedName{seed}).at(place))) return outcome;
             continue;
         }
         auto folder = check_seed_folder(root, listing, seed);

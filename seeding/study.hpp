@@ -23,11 +23,11 @@ namespace seeding {
 // skipped because they are not valid UTF-8, and what else the folder holds
 // that the run needs to know.
 struct StructureListing {
-    std::vector<std::string> names;    // ascending byte order
-    std::vector<bool> regular;         // per name: listed as a regular file
-    std::vector<std::string> skipped;  // ascending byte order
-    std::vector<fs::ListedEntry> entries;          // every entry, ascending by name
-    std::vector<std::string> temporary_folders;    // left by runs that were writing
+    std::vector<std::string> names;          // ascending byte order
+    std::vector<fs::ListedKind> kinds;       // per name, as the listing gives it
+    std::vector<std::string> skipped;        // ascending byte order
+    std::vector<fs::ListedEntry> others;     // every other entry, ascending by name
+    std::vector<std::string> temporary_folders;  // left by runs that were writing
 
     // What the listing says of the entry `name`; nothing when there is none.
     [[nodiscard]] std::optional<fs::ListedKind> kind_of(std::string_view name) const;
@@ -62,10 +62,8 @@ void append_not_carried_over(std::string& out, const std::string& file_name, con
 
 // What the writing pass needs of one structure once it has been checked.
 struct StructureSummary {
-    std::string file_name;
-    bool regular = false;        // listed as a regular file
+    std::size_t index = 0;       // in the listing
     bool folder_exists = false;  // its seed folder is there already
-    std::vector<std::string> not_carried_over;
 };
 
 // Called with every problem found; returns whether to go on looking.
@@ -79,14 +77,17 @@ using ProblemSink = std::function<bool(SeedingErrors)>;
 // folders, in name order. Each problem goes to `sink`; the checks stop as soon
 // as it returns false. `on_read`, when given, is called with the count of
 // structure files read so far. Returns the summaries of the structures that
-// parsed, and whether no problem was found.
+// parsed, whether no problem was found, and (with `keep_warnings`) the
+// warning lines for what the structures do not carry over.
 struct CheckOutcome {
     std::vector<StructureSummary> structures;
+    std::string warnings;
     bool clean = true;
 };
 [[nodiscard]] CheckOutcome check_structures(const std::filesystem::path& root, const StructureListing& listing,
                                             const Configurator& configurator, const ProblemSink& sink,
-                                            const std::function<void(std::size_t)>& on_read = {});
+                                            const std::function<void(std::size_t)>& on_read = {},
+                                            bool keep_warnings = false);
 
 // The largest FINE+10% cutoff over the table pseudopotential files of the
 // document's elements, read through the configurator; an error carries the

@@ -29,7 +29,9 @@ TEST(ListStructureFiles, CellAndCifNamesInByteOrder) {
     ASSERT_TRUE(listing.has_value()) << listing.error().message();
     EXPECT_EQ(listing->names, (std::vector<std::string>{".castep-prep-tmp-3-4.cell", ".cell", ".h.cell", "B.cell",
                                                         "a.cif", "b.cell", "x.cell", "\xc3\xa9.cell"}));
-    EXPECT_EQ(listing->regular, (std::vector<bool>{true, true, true, true, true, true, false, true}));
+    using seeding::fs::ListedKind;
+    const auto file = ListedKind::RegularFile;
+    EXPECT_EQ(listing->kinds, (std::vector<ListedKind>{file, file, file, file, file, file, ListedKind::Folder, file}));
     EXPECT_EQ(listing->skipped, (std::vector<std::string>{"c\xfe.cif", "\xff.cell"}));
     EXPECT_EQ(listing->temporary_folders, std::vector<std::string>{".castep-prep-tmp-1-2"});
     EXPECT_EQ(listing->kind_of("x.cell"), seeding::fs::ListedKind::Folder);
