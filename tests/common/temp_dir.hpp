@@ -59,6 +59,15 @@ inline std::vector<std::string> listing(const std::filesystem::path& folder) {
     return names;
 }
 
+// `prefix`, the number, then `suffix` ("s1000.cell"). Built by appending:
+// GCC 12 at -O2 warns falsely (-Wrestrict) on a literal + std::to_string.
+inline std::string numbered_name(std::string_view prefix, long number, std::string_view suffix) {
+    std::string name(prefix);
+    name += std::to_string(number);
+    name += suffix;
+    return name;
+}
+
 inline std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -111,7 +111,7 @@ TEST(CommandLine, CheckOverAThousandStructuresNamesEveryFault) {
     TempDir dir;
     test_support::add_nacl_potentials(dir);
     for (int i = 0; i < 1000; ++i) {
-        std::string name = "s" + std::to_string(10000 + i).substr(1) + ".cell";
+        std::string name = test_support::numbered_name("s", 10000 + i, ".cell").erase(1, 1);
         std::string text = test_support::NACL_CELL;
         if (i == 100) text = "%BLOCK POSITIONS_FRAC\nNa 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n";
         if (i == 500) text += "! \xff\n";

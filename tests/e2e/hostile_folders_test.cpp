@@ -94,7 +94,7 @@ TEST(HostileFolders, DanglingPseudopotentialLinkIsReplacedReachableOnesStay) {
 
 void write_many(const TempDir& dir, int count) {
     test_support::add_nacl_potentials(dir);
-    for (int i = 0; i < count; ++i) dir.write("s" + std::to_string(1000 + i) + ".cell", NACL);
+    for (int i = 0; i < count; ++i) dir.write(test_support::numbered_name("s", 1000 + i, ".cell"), NACL);
 }
 
 // Starts the tool in `folder` without waiting for it.
@@ -160,6 +160,8 @@ TEST(HostileFolders, KilledRunLeavesNoPartialFileAndTheNextRunCompletesTheTree) 
             if (entry.is_symlink() || !entry.is_regular_file()) continue;
             if (name.ends_with("_DOS.param") || name.ends_with("_DOS.cell")) continue;
             if (entry.path().parent_path() == dir.path()) continue;
+            // A seed folder still under its temporary name is no final name.
+            if (entry.path().parent_path().filename().string().starts_with(".castep-prep-tmp-")) continue;
             if (name.ends_with(".param")) {
                 EXPECT_EQ(read_file(entry.path()), param) << entry.path();
             } else if (name.ends_with(".cell")) {

@@ -20,7 +20,7 @@ using test_support::TempDir;
 
 void write_structures(const TempDir& dir, int count) {
     test_support::add_nacl_potentials(dir);
-    for (int i = 0; i < count; ++i) dir.write("s" + std::to_string(100000 + i) + ".cell", test_support::NACL_CELL);
+    for (int i = 0; i < count; ++i) dir.write(test_support::numbered_name("s", 100000 + i, ".cell"), test_support::NACL_CELL);
 }
 
 TEST(Scale, PeakMemoryDoesNotGrowWithTheNumberOfStructures) {
