@@ -34,11 +34,11 @@ const cell::SpeciesPotBlock* first_species_pot(const cell::CellDocument& documen
     return nullptr;
 }
 
-// The place of a reader error: the file, and the rejected line when the
-// error has one.
-std::string parse_error_place(const std::string& file_name, const cell::CellParseError& error) {
+// The place of a reader error: the file, and ":" and the rejected line when
+// the reader names one.
+std::string place_at_line(const std::string& file_name, std::optional<std::size_t> line) {
     std::string place = file_name;
-    if (const auto line = error.line()) {
+    if (line) {
         place += ':';
         support::append_unsigned(place, *line);
     }
@@ -189,11 +189,7 @@ std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesyst
     if (std::string_view(file_name).ends_with(CIF_SUFFIX)) {
         auto document = cell::read_cif_structure(*text, file_name);
         if (!document) {
-            std::string place = file_name;
-            if (const auto line = document.error().line()) {
-                place += ':';
-                support::append_unsigned(place, *line);
-            }
+            std::string place = place_at_line(file_name, document.error().line());
             return std::unexpected(
                 SeedingErrors(SeedingErrors::CifParseError{std::move(document.error())}).at(std::move(place)));
         }
@@ -202,7 +198,7 @@ std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesyst
     cell::CellParser parser(*text);
     auto document = parser.parse();
     if (!document) {
-        std::string place = parse_error_place(file_name, document.error());
+        std::string place = place_at_line(file_name, document.error().line());
         return std::unexpected(SeedingErrors(SeedingErrors::CellParseError{document.error()}).at(std::move(place)));
     }
     return ParsedStructure{std::move(*document), parser.skipped_sections()};

@@ -18,12 +18,10 @@ import sys
 import tempfile
 import warnings
 
-try:
-    import numpy as np
-    import ase.io
-except ImportError:
-    print("ASE is not installed (Debian package python3-ase): skipping the CIF check")
-    sys.exit(77)
+from ase_support import read  # exits 77 (skipped) when ASE is absent
+
+import ase.io
+import numpy as np
 
 FRACTION_TOLERANCE = 1e-6
 LENGTH_TOLERANCE = 1e-6  # relative, for the cell lengths
@@ -40,12 +38,6 @@ def table_potential_files():
     if len(names) != 103:
         raise SystemExit(f"expected 103 pseudopotential names in {TABLE_SOURCE}, found {len(names)}")
     return names
-
-
-def read(path, format):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
-        return ase.io.read(str(path), format=format)
 
 
 def compare(got, expected):

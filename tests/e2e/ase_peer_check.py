@@ -10,29 +10,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import warnings
 
-try:
-    import numpy as np
-    import ase.io
-except ImportError:
-    print("ASE is not installed (Debian package python3-ase): skipping the peer check")
-    sys.exit(77)
+from ase_support import close as close_within, read  # exits 77 (skipped) when ASE is absent
 
 TOLERANCE = 1e-12
 
 
-def read(path):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
-        return ase.io.read(str(path), format="castep-cell")
-
-
 def close(a, b):
-    a = np.asarray(a, dtype=float)
-    b = np.asarray(b, dtype=float)
-    scale = max(1.0, float(np.max(np.abs(a))) if a.size else 1.0)
-    return a.shape == b.shape and np.allclose(a, b, rtol=TOLERANCE, atol=TOLERANCE * scale)
+    return close_within(a, b, TOLERANCE)
 
 
 def main():

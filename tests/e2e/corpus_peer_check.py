@@ -23,31 +23,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import warnings
 
-try:
-    import numpy as np
-    import ase.io
-except ImportError:
-    print("ASE is not installed (Debian package python3-ase): skipping the corpus check")
-    sys.exit(77)
+from ase_support import close as close_within, read  # exits 77 (skipped) when ASE is absent
 
 TOLERANCE = 1e-9
 LIBRARIES = {"NCP", "QC5", "HARD", "C7", "C8", "C9", "C17", "C18", "C19", "NCP9", "NCP17", "NCP18", "NCP19"}
 STAND_IN = "  500 FINE\n"
 
 
-def read(path):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
-        return ase.io.read(str(path), format="castep-cell")
-
-
 def close(a, b):
-    a = np.asarray(a, dtype=float)
-    b = np.asarray(b, dtype=float)
-    scale = max(1.0, float(np.max(np.abs(a))) if a.size else 1.0)
-    return a.shape == b.shape and np.allclose(a, b, rtol=TOLERANCE, atol=TOLERANCE * scale)
+    return close_within(a, b, TOLERANCE)
 
 
 def element_table(source):
@@ -69,22 +54,28 @@ def number(text):
 SPIN = re.compile(r"[ \t]spin[ \t]*=[ \t]*([-+]?[0-9.]+(?:/[0-9]+|[eEdD][-+]?[0-9]+)?)?", re.IGNORECASE)
 
 
-def given_spins(text):
-    """Per ion of the positions block: (the spin text its line gives, or None)."""
-    spins = []
+def block_lines(text, names):
+    """The non-empty lines of every block whose name is in `names`, with
+    comments cut off and white space trimmed."""
     inside = False
-    first = True
     for raw in text.splitlines():
         line = re.split(r"[!#]", raw, maxsplit=1)[0].strip()
         lower = line.lower()
-        if lower.startswith("%block") and lower.split()[1:2] in (["positions_frac"], ["positions_abs"]):
-            inside, first = True, True
+        if lower.startswith("%block") and lower.split()[1:2] and lower.split()[1] in names:
+            inside = True
             continue
         if inside and line.startswith("%"):
             inside = False
             continue
-        if not inside or not line:
-            continue
+        if inside and line:
+            yield line
+
+
+def given_spins(text):
+    """Per ion of the positions block: (the spin text its line gives, or None)."""
+    spins = []
+    first = True
+    for line in block_lines(text, ("positions_frac", "positions_abs")):
         if first and line in ("bohr", "a0", "m", "cm", "nm", "ang"):
             first = False
             continue
@@ -97,18 +88,7 @@ def given_spins(text):
 def named_potential_files(text):
     """The SPECIES_POT entries of the text that name files."""
     files = []
-    inside = False
-    for raw in text.splitlines():
-        line = re.split(r"[!#]", raw, maxsplit=1)[0].strip()
-        lower = line.lower()
-        if lower.startswith("%block") and lower.split()[1:2] == ["species_pot"]:
-            inside = True
-            continue
-        if inside and line.startswith("%"):
-            inside = False
-            continue
-        if not inside or not line:
-            continue
+    for line in block_lines(text, ("species_pot",)):
         words = line.split(None, 1)
         if len(words) < 2:
             continue

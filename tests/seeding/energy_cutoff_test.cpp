@@ -24,6 +24,21 @@ struct Case {
     std::string error;
 };
 
+// Writes the case's content as a pseudopotential file and checks the whole
+// result: the cutoff, or the error message.
+void expect_case(const Case& c) {
+    test_support::TempDir dir;
+    dir.write("pot.usp", c.content);
+    auto result = seeding::get_cutoff_energy_from_pot(c.level, dir / "pot.usp");
+    if (c.error.empty()) {
+        ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
+        EXPECT_EQ(*result, c.cutoff) << c.name;
+    } else {
+        ASSERT_FALSE(result.has_value()) << c.name;
+        EXPECT_EQ(result.error().message(), c.error) << c.name;
+    }
+}
+
 TEST(EnergyCutoff, ReadsTheFirstHintLine) {
     const std::string header =
         "START COMMENT\n"
@@ -71,18 +86,7 @@ TEST(EnergyCutoff, ReadsTheFirstHintLine) {
         {"invalid utf-8 on the hint line", EnergyCutoff::Fine, "340 FINE \xc3\n", 0,
          "read potential file failed. stream did not contain valid UTF-8"},
     };
-    for (const auto& c : cases) {
-        test_support::TempDir dir;
-        dir.write("pot.usp", c.content);
-        auto result = seeding::get_cutoff_energy_from_pot(c.level, dir / "pot.usp");
-        if (c.error.empty()) {
-            ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
-            EXPECT_EQ(*result, c.cutoff) << c.name;
-        } else {
-            ASSERT_FALSE(result.has_value()) << c.name;
-            EXPECT_EQ(result.error().message(), c.error) << c.name;
-        }
-    }
+    for (const auto& c : cases) expect_case(c);
 }
 
 TEST(EnergyCutoff, StopsReadingAtTheHintLine) {
@@ -135,18 +139,7 @@ TEST(EnergyCutoff, LinesLongerThanTheLimitAreReadPast) {
          }(),
          620, ""},
     };
-    for (const auto& c : cases) {
-        test_support::TempDir dir;
-        dir.write("pot.usp", c.content);
-        auto result = seeding::get_cutoff_energy_from_pot(c.level, dir / "pot.usp");
-        if (c.error.empty()) {
-            ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
-            EXPECT_EQ(*result, c.cutoff) << c.name;
-        } else {
-            ASSERT_FALSE(result.has_value()) << c.name;
-            EXPECT_EQ(result.error().message(), c.error) << c.name;
-        }
-    }
+    for (const auto& c : cases) expect_case(c);
 }
 
 // A hole in a sparse file reads as NUL bytes; jumping over it while a long
