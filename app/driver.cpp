@@ -65,7 +65,7 @@ std::expected<void, SeedingErrors> write_seed(const std::filesystem::path& root,
     return {};
 }
 
-int fail(const support::Error& error) {
+int fail(const support::LegacyError& error) {
     write_out(stderr, render_exit_report(error));
     return 1;
 }

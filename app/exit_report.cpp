@@ -23,12 +23,12 @@ void append_indented(std::string& out, std::string_view message, std::size_t ind
 
 }  // namespace
 
-std::string render_exit_report(const support::Error& error) {
+std::string render_exit_report(const support::LegacyError& error) {
     std::string out = "Error: ";
     out += error.message();
 
     std::vector<std::string> causes;
-    for (const support::Error* cause = error.cause(); cause != nullptr; cause = cause->cause()) {
+    for (const support::LegacyError* cause = error.cause(); cause != nullptr; cause = cause->cause()) {
         causes.push_back(cause->message());
     }
     if (!causes.empty()) {

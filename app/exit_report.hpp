@@ -12,6 +12,6 @@ namespace app {
 // indented by four blanks; several are numbered from 0, the number
 // right-aligned in five characters followed by ": ". Continuation lines of a
 // multi-line cause are indented to the start of its message.
-[[nodiscard]] std::string render_exit_report(const support::Error& error);
+[[nodiscard]] std::string render_exit_report(const support::LegacyError& error);
 
 }  // namespace app

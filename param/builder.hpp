@@ -85,7 +85,7 @@ private:
 namespace detail {
 
 // What every builder error holds and how it reads.
-class BuilderErrorBase : public support::Error {
+class BuilderErrorBase : public support::LegacyError {
 public:
     enum class Kind : std::uint8_t {
         UninitializedField,  // a required field was not set; carries the field name

@@ -9,7 +9,7 @@ namespace param {
 
 namespace detail {
 
-void template_build_failed(std::string_view what, const support::Error& error) {
+void template_build_failed(std::string_view what, const support::LegacyError& error) {
     std::string report(what);
     report += ": ";
     report += error.debug();

@@ -31,7 +31,7 @@ namespace detail {
 
 // A group of a template failed to build, which the fixed values rule out:
 // prints `what`, ": " and the error's debug form to standard error, then aborts.
-[[noreturn]] void template_build_failed(std::string_view what, const support::Error& error);
+[[noreturn]] void template_build_failed(std::string_view what, const support::LegacyError& error);
 
 }  // namespace detail
 

@@ -146,7 +146,7 @@ extern const std::array<Element, ELEMENT_COUNT> ELEMENT_TABLE;
 }
 
 // The error of reading an element from text. Only `Message` is produced.
-class SymbolError final : public support::Error {
+class SymbolError final : public support::LegacyError {
 public:
     struct Message {
         std::string text;

@@ -58,7 +58,7 @@ std::string EnergyCutoffError::message() const {
         value_);
 }
 
-const support::Error* EnergyCutoffError::cause() const {
+const support::LegacyError* EnergyCutoffError::cause() const {
     if (const auto* v = std::get_if<OpenPotentialFile>(&value_)) return &v->error;
     if (const auto* v = std::get_if<ReadPotentialFile>(&value_)) return &v->error;
     return nullptr;
@@ -104,16 +104,16 @@ std::string SeedingErrors::message() const {
     return place_ + ": " + text;
 }
 
-const support::Error* SeedingErrors::cause() const {
+const support::LegacyError* SeedingErrors::cause() const {
     return std::visit(Overloaded{
-                          [](const MatchingCellFiles& v) -> const support::Error* { return &v.error; },
-                          [](const GlobError& v) -> const support::Error* { return &v.error; },
-                          [](const ReadToString& v) -> const support::Error* { return &v.error; },
-                          [](const CellParseError& v) -> const support::Error* { return &v.error; },
-                          [](const CutoffEnergy& v) -> const support::Error* { return &v.error; },
-                          [](const ParamBuildingError& v) -> const support::Error* { return &v.error; },
-                          [](const CifParseError& v) -> const support::Error* { return &v.error; },
-                          [](const auto&) -> const support::Error* { return nullptr; },
+                          [](const MatchingCellFiles& v) -> const support::LegacyError* { return &v.error; },
+                          [](const GlobError& v) -> const support::LegacyError* { return &v.error; },
+                          [](const ReadToString& v) -> const support::LegacyError* { return &v.error; },
+                          [](const CellParseError& v) -> const support::LegacyError* { return &v.error; },
+                          [](const CutoffEnergy& v) -> const support::LegacyError* { return &v.error; },
+                          [](const ParamBuildingError& v) -> const support::LegacyError* { return &v.error; },
+                          [](const CifParseError& v) -> const support::LegacyError* { return &v.error; },
+                          [](const auto&) -> const support::LegacyError* { return nullptr; },
                       },
                       value_);
 }

@@ -23,7 +23,7 @@ using support::IoError;
 // A search pattern that cannot be compiled: "Pattern syntax error near
 // position N: ...". The run's own pattern is fixed, so this is never produced
 // today; it keeps its place in the error type for callers that match on it.
-class PatternError final : public support::Error {
+class PatternError final : public support::LegacyError {
 public:
     PatternError(std::size_t pos, std::string msg) : pos_(pos), msg_(std::move(msg)) {}
     [[nodiscard]] std::string message() const override;
@@ -35,7 +35,7 @@ private:
 };
 
 // A folder that cannot be read while looking for cell files.
-class GlobPathError final : public support::Error {
+class GlobPathError final : public support::LegacyError {
 public:
     GlobPathError(std::filesystem::path path, IoError error) : path_(std::move(path)), error_(std::move(error)) {}
     [[nodiscard]] std::string message() const override;
@@ -48,7 +48,7 @@ private:
     IoError error_;
 };
 
-class EnergyCutoffError final : public support::Error {
+class EnergyCutoffError final : public support::LegacyError {
 public:
     // The pseudopotential file cannot be opened.
     struct OpenPotentialFile {
@@ -80,14 +80,14 @@ public:
 
     [[nodiscard]] const Variant& value() const { return value_; }
     [[nodiscard]] std::string message() const override;
-    [[nodiscard]] const support::Error* cause() const override;
+    [[nodiscard]] const support::LegacyError* cause() const override;
     [[nodiscard]] std::string debug() const override;
 
 private:
     Variant value_;
 };
 
-class SeedingErrors final : public support::Error {
+class SeedingErrors final : public support::LegacyError {
 public:
     struct InvalidPattern {};
     struct NoMatchingResults {};
@@ -142,7 +142,7 @@ public:
     [[nodiscard]] const Variant& value() const { return value_; }
     // The message, preceded by the place and ": " when the error has a place.
     [[nodiscard]] std::string message() const override;
-    [[nodiscard]] const support::Error* cause() const override;
+    [[nodiscard]] const support::LegacyError* cause() const override;
     [[nodiscard]] std::string debug() const override;
 
     // The file (and line) the error is about, as a path relative to the

@@ -1,28 +1,74 @@
 #pragma once
-// The common face of every error type in the program: a message, an optional
-// underlying cause and a debug form. The driver walks `cause()` to print the
-// "Caused by:" list of the exit report.
+// The one error of the program: where (a file, a line, a column), what went
+// wrong in the input's own terms, and the operating system's error number
+// when a system call said no. Each part is printed once:
+//
+//     NaCl.cell:8: unknown element "Xx"
+//     NaCl/Na_00PBE.usp: cannot write: No space left on device
+//
+// A reader fills `line` (and `column`) and `what`; the caller that knows which
+// file was read fills `file`.
 
+#include <cstddef>
 #include <string>
 
 namespace support {
 
-class Error {
+struct Error {
+    std::string file;        // relative to the working folder; empty when about no one file
+    std::size_t line = 0;    // 1-based; 0 when none
+    std::size_t column = 0;  // 1-based; 0 when none (only with a line)
+    std::string what;        // what is wrong, quoting the input; may be empty with an OS error
+    int os_error = 0;        // errno; 0 when none
+
+    // An error at a line of the text being read.
+    [[nodiscard]] static Error at_line(std::size_t line, std::string what) {
+        Error error;
+        error.line = line;
+        error.what = std::move(what);
+        return error;
+    }
+    // An error the operating system reported, with what was being done.
+    [[nodiscard]] static Error from_os(int os_error, std::string what = {}) {
+        Error error;
+        error.what = std::move(what);
+        error.os_error = os_error;
+        return error;
+    }
+
+    // Sets the file, keeping line and column.
+    [[nodiscard]] Error in_file(std::string name) && {
+        file = std::move(name);
+        return std::move(*this);
+    }
+
+    // "FILE:LINE:COLUMN", as much of it as is known; empty when none.
+    [[nodiscard]] std::string place() const;
+    // The place, what went wrong and the system's text for the error number,
+    // joined by ": " (the empty parts left out).
+    [[nodiscard]] std::string message() const;
+
+    bool operator==(const Error&) const = default;
+};
+
+// The common face of the error types still to be folded into `Error`: a
+// message, an optional underlying cause and a debug form.
+class LegacyError {
 public:
-    virtual ~Error() = default;
+    virtual ~LegacyError() = default;
     // The text a user reads.
     [[nodiscard]] virtual std::string message() const = 0;
     // The error this one wraps and reports as its cause, or nullptr.
-    [[nodiscard]] virtual const Error* cause() const { return nullptr; }
+    [[nodiscard]] virtual const LegacyError* cause() const { return nullptr; }
     // A developer-facing form naming the variant and its payload.
     [[nodiscard]] virtual std::string debug() const = 0;
 
 protected:
-    Error() = default;
-    Error(const Error&) = default;
-    Error(Error&&) = default;
-    Error& operator=(const Error&) = default;
-    Error& operator=(Error&&) = default;
+    LegacyError() = default;
+    LegacyError(const LegacyError&) = default;
+    LegacyError(LegacyError&&) = default;
+    LegacyError& operator=(const LegacyError&) = default;
+    LegacyError& operator=(LegacyError&&) = default;
 };
 
 }  // namespace support

@@ -9,7 +9,7 @@
 
 namespace support {
 
-class IoError final : public Error {
+class IoError final : public LegacyError {
 public:
     // From an errno value.
     static IoError from_errno(int code);

@@ -19,7 +19,7 @@
 
 namespace cell {
 
-class CifError final : public support::Error {
+class CifError final : public support::LegacyError {
 public:
     using Kind = CifErrorKind;
 
@@ -38,7 +38,7 @@ public:
     [[nodiscard]] std::string message() const override { return message_; }
     // gemmi's failures come as exceptions, not as errors of this program, so
     // there is never a cause to report.
-    [[nodiscard]] const support::Error* cause() const override { return nullptr; }
+    [[nodiscard]] const support::LegacyError* cause() const override { return nullptr; }
     [[nodiscard]] std::string debug() const override;
 
 private:

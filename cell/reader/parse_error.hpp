@@ -12,7 +12,7 @@
 
 namespace cell {
 
-class CellParseError final : public support::Error {
+class CellParseError final : public support::LegacyError {
 public:
     enum class Kind : std::uint8_t {
         FileReadingFailure,

@@ -12,13 +12,13 @@ namespace {
 
 // An error with a fixed message and an optional cause, to exercise layouts
 // the run's own errors do not reach (multi-line causes, long chains).
-class Chain final : public support::Error {
+class Chain final : public support::LegacyError {
 public:
     Chain(std::vector<std::string> messages, std::size_t index = 0) : messages_(std::move(messages)), index_(index) {
         if (index_ + 1 < messages_.size()) next_ = std::make_unique<Chain>(messages_, index_ + 1);
     }
     std::string message() const override { return messages_[index_]; }
-    const support::Error* cause() const override { return next_.get(); }
+    const support::LegacyError* cause() const override { return next_.get(); }
     std::string debug() const override { return "Chain"; }
 
 private:

@@ -308,7 +308,7 @@ using ErrorTypes = ::testing::Types<CastepParamBuilderError, GeneralBuilderError
 TYPED_TEST_SUITE(ParamBuilderErrors, ErrorTypes);
 
 TYPED_TEST(ParamBuilderErrors, DisplayDebugAndCause) {
-    static_assert(std::is_base_of_v<support::Error, TypeParam>);
+    static_assert(std::is_base_of_v<support::LegacyError, TypeParam>);
     const struct {
         TypeParam error;
         typename TypeParam::Kind kind;
@@ -325,7 +325,7 @@ TYPED_TEST(ParamBuilderErrors, DisplayDebugAndCause) {
          "say \"no\"\\\n\ttab\x01", "ValidationError(\"say \\\"no\\\"\\\\\\n\\ttab\\u{1}\")"},
     };
     for (const auto& c : cases) {
-        const support::Error& as_error = c.error;
+        const support::LegacyError& as_error = c.error;
         EXPECT_EQ(c.error.kind(), c.kind);
         EXPECT_EQ(as_error.message(), c.message);
         EXPECT_EQ(as_error.debug(), c.debug);

@@ -12,9 +12,9 @@ using seeding::EnergyCutoffError;
 using seeding::SeedingErrors;
 using support::IoError;
 
-std::vector<std::string> chain(const support::Error& error) {
+std::vector<std::string> chain(const support::LegacyError& error) {
     std::vector<std::string> messages;
-    for (const support::Error* e = error.cause(); e != nullptr; e = e->cause()) messages.push_back(e->message());
+    for (const support::LegacyError* e = error.cause(); e != nullptr; e = e->cause()) messages.push_back(e->message());
     return messages;
 }
 
