@@ -4,6 +4,7 @@
 // symmetry operations). All types are plain values.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -89,6 +90,9 @@ struct IonicPosition {
     // The species label after "El:" (1 to 8 ASCII letters, digits and "_");
     // empty when the ion has none.
     std::string label{};
+    // The 1-based line of the input that gave the ion; 0 when none (a CIF
+    // site expanded by symmetry, an ion made in code).
+    std::size_t line = 0;
     bool operator==(const IonicPosition&) const = default;
 };
 
