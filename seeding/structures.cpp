@@ -1,0 +1,46 @@
+#include "seeding/structures.hpp"
+
+#include "cell/reader/cell_parser.hpp"
+#include "cell/reader/cif_reader.hpp"
+#include "seeding/discovery.hpp"
+#include "seeding/file_system.hpp"
+#include "seeding/legacy_io.hpp"
+
+namespace seeding {
+
+namespace {
+
+std::expected<cell::StructureRead, support::Error> parse(StructureFormat format, std::string_view text,
+                                                         const std::string& file_name) {
+    switch (format) {
+        case StructureFormat::Cif: {
+            auto document = cell::read_cif_structure(text, file_name);
+            if (!document) {
+                auto error = support::Error::at_line(document.error().line().value_or(0), document.error().message());
+                return std::unexpected(std::move(error));
+            }
+            return cell::StructureRead{std::move(*document), {}, {}};
+        }
+        case StructureFormat::Cell: break;
+    }
+    cell::CellParser parser(text);
+    auto document = parser.parse();
+    if (!document) {
+        return std::unexpected(support::Error::at_line(document.error().line().value_or(0), document.error().message()));
+    }
+    return cell::StructureRead{std::move(*document), parser.skipped_sections(), {}};
+}
+
+}  // namespace
+
+std::expected<cell::StructureRead, support::Error> read_structure(const std::filesystem::path& root,
+                                                                  const std::string& file_name, bool known_regular) {
+    const auto format = structure_format(file_name);
+    auto text = fs::read_to_string(root / file_name, known_regular);
+    if (!text) return std::unexpected(from_io(text.error(), "cannot read").in_file(file_name));
+    auto read = parse(format.value_or(StructureFormat::Cell), *text, file_name);
+    if (!read) return std::unexpected(std::move(read.error()).in_file(file_name));
+    return read;
+}
+
+}  // namespace seeding
