@@ -61,19 +61,36 @@ support::Error written_error(const seeding::SeedingErrors& error) {
     return out;
 }
 
-int run_tool(const std::filesystem::path& root) {
+// What the run is doing, for the report when memory runs out: the structure
+// file being read or written. Its storage is reserved up front, so that
+// setting it never allocates.
+class Doing {
+public:
+    Doing() { text_.reserve(4096); }
+    void set(std::string_view text) { text_.assign(text.substr(0, text_.capacity())); }
+    [[nodiscard]] const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+int run_tool(const std::filesystem::path& root, Doing& doing) {
     auto study = open_study(root);
     if (!study) return fail(study.error());
 
     Progress progress(stderr_is_terminal(), study->listing().names.size());
     progress.start("checking");
+    doing.set(study->listing().names.front());
     std::optional<support::Error> first;
     const auto outcome = study->check(
         [&first](support::Error error) {
             first.emplace(std::move(error));
             return false;
         },
-        [&progress](std::size_t done) { progress.update(done); });
+        [&](std::size_t done) {
+            progress.update(done);
+            if (done < study->listing().names.size()) doing.set(study->listing().names[done]);
+        });
     if (first) {
         progress.clear();
         return fail(*first);
@@ -86,6 +103,7 @@ int run_tool(const std::filesystem::path& root) {
     std::string warnings;
     std::size_t done = 0;
     for (const auto& structure : outcome.structures) {
+        doing.set(study->listing().names[structure.index]);
         auto content = study->seed(structure, warnings);
         if (!content) {
             progress.clear();
@@ -98,17 +116,19 @@ int run_tool(const std::filesystem::path& root) {
         progress.update(++done);
     }
     progress.clear();
+    doing.set({});
     if (!print_line(SUCCESS_LINE)) return fail(support::Error::from_os(errno, "cannot write the success line"));
     write_out(stderr, warnings);
     return 0;
 }
 
-int check_tool(const std::filesystem::path& root) {
+int check_tool(const std::filesystem::path& root, Doing& doing) {
     auto study = open_study(root);
     if (!study) return fail(study.error());
 
     Progress progress(stderr_is_terminal(), study->listing().names.size());
     progress.start("checking");
+    doing.set(study->listing().names.front());
     std::size_t problems = 0;
     const auto outcome = study->check(
         [&problems, &progress](support::Error error) {
@@ -117,7 +137,12 @@ int check_tool(const std::filesystem::path& root) {
             write_out(stderr, render_exit_report(error));
             return true;
         },
-        [&progress](std::size_t done) { progress.update(done); }, true);
+        [&](std::size_t done) {
+            progress.update(done);
+            if (done < study->listing().names.size()) doing.set(study->listing().names[done]);
+        },
+        true);
+    doing.set({});
     progress.clear();
     if (!outcome.clean) return 1;
     std::string ready;
@@ -128,7 +153,7 @@ int check_tool(const std::filesystem::path& root) {
     return 0;
 }
 
-int run_command(int argc, const char* const* argv) {
+int run_command(int argc, const char* const* argv, Doing& doing) {
     const Command command = parse_command_line(argc, argv);
     if (const auto* bad = std::get_if<command::Bad>(&command)) {
         write_out(stderr, bad->message + "\nTry 'castep-prep --help'.\n");
@@ -143,19 +168,23 @@ int run_command(int argc, const char* const* argv) {
 
     auto working_dir = seeding::fs::current_dir();
     if (!working_dir) return fail(seeding::from_io(working_dir.error(), "cannot find the working folder"));
-    if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir);
-    return run_tool(*working_dir);
+    if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir, doing);
+    return run_tool(*working_dir, doing);
 }
 
 }  // namespace
 
 int run(int argc, const char* const* argv) {
     // The one guard for memory: a structure or a folder too large for the
-    // memory there is still ends the run with a report and status 1.
+    // memory there is still ends the run with a report, naming the structure
+    // file at hand, and status 1.
+    Doing doing;
     try {
-        return run_command(argc, argv);
+        return run_command(argc, argv, doing);
     } catch (const std::bad_alloc&) {
-        write_out(stderr, render_exit_report(support::Error::from_os(ENOMEM, "out of memory")));
+        support::Error error = support::Error::from_os(ENOMEM, "not enough memory");
+        error.file = doing.text();
+        write_out(stderr, render_exit_report(error));
         return 1;
     }
 }

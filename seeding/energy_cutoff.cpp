@@ -6,7 +6,6 @@
 #include <charconv>
 #include <optional>
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "seeding/file_system.hpp"
@@ -221,15 +220,12 @@ std::expected<std::uint32_t, support::Error> read_hint_from(int fd, HintLevel le
 std::expected<std::uint32_t, support::Error> read_hint(const std::filesystem::path& path, HintLevel level) {
     auto opened = fs::open_for_reading(path);
     if (!opened) return std::unexpected(from_io(opened.error(), "cannot open"));
-    const int fd = *opened;
-    std::expected<std::uint32_t, support::Error> result;
-    try {
-        result = read_hint_from(fd, level);
-    } catch (const std::bad_alloc&) {
-        result = std::unexpected(support::Error::from_os(ENOMEM, "cannot read"));
-    }
-    ::close(fd);
-    return result;
+    // Closed however the reading ends, memory running out included.
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const file{*opened};
+    return read_hint_from(file.fd, level);
 }
 
 }  // namespace seeding

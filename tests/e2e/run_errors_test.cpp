@@ -282,3 +282,28 @@ TEST(RunFailures, SuccessLineThatCannotBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunFailures, MemoryThatRunsOutNamesTheStructureAtHand) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#endif
+    // About 40 MB of positions: the file is read, but the structure does not
+    // fit in 64 MiB of address space.
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("a.cell", NACL);
+    std::string big = "%BLOCK LATTICE_CART\n500 0 0\n0 500 0\n0 0 500\n%ENDBLOCK LATTICE_CART\n%BLOCK POSITIONS_FRAC\n";
+    big.reserve(41 << 20);
+    while (big.size() < (40 << 20)) big += "Na 0.1234567890 0.1234567890 0.1234567890\n";
+    big += "%ENDBLOCK POSITIONS_FRAC\n";
+    dir.write("b.cell", big);
+    const auto before = listing(dir.path());
+    const auto result = test_support::run_tool(dir.path(), {}, {.address_space = 64ULL << 20, .seconds = 60});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(is_report(result.err, "b.cell", "Cannot allocate memory"));
+    EXPECT_EQ(listing(dir.path()), before);
+}
+
+}  // namespace
