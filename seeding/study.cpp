@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-#include "cell/reader/cell_parser.hpp"
+#include "cell/reader/cell_reader.hpp"
 #include "seeding/file_system.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
@@ -195,13 +195,13 @@ std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesyst
         }
         return ParsedStructure{std::move(*document), {}};
     }
-    cell::CellParser parser(*text);
-    auto document = parser.parse();
-    if (!document) {
-        std::string place = place_at_line(file_name, document.error().line());
-        return std::unexpected(SeedingErrors(SeedingErrors::CellParseError{document.error()}).at(std::move(place)));
+    auto read = cell::read_cell(*text);
+    if (!read) {
+        support::Error error = std::move(read.error()).in_file(file_name);
+        std::string place = error.place();
+        return std::unexpected(SeedingErrors(SeedingErrors::CellParseError{std::move(error)}).at(std::move(place)));
     }
-    return ParsedStructure{std::move(*document), parser.skipped_sections()};
+    return ParsedStructure{std::move(read->document), std::move(read->not_carried_over)};
 }
 
 std::expected<double, SeedingErrors> structure_cutoff(const Configurator& configurator,
