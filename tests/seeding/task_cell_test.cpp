@@ -13,7 +13,7 @@ using periodic_table::ElementSymbol;
 using seeding::build_cell_for_task;
 
 // Ions Si, O, O with non-default keyword, spin flag and units, and entries that
-// neither task keeps (a grid, a custom potential, constraints, symmetry).
+// neither task keeps (spacings, a custom potential, constraints, a pressure).
 CellDocument seed_with_entries() {
     const LatticeParamBlock lattice{LatticeABC{{0.4, 0.4, 0.5}, {90.0, 90.0, 120.0}}, LengthUnit::Nanometer};
     const IonicPositionBlock positions{{{ElementSymbol::Si, {0.0, 0.0, 0.0}, std::nullopt},
@@ -25,25 +25,24 @@ CellDocument seed_with_entries() {
     return CellDocument(
         lattice, positions,
         std::vector<CellEntries>{
-            KpointSettings{KpointMPGrid{{4, 4, 4}, KpointTarget::Scf}},
-            NCKpointSettings{BSKpointPath{{{0.5, 0.5, 0.5}, {0.0, 0.0, 0.0}}}},
+            KpointMPSpacing{0.5, InvLengthUnit::Nanometer},
+            BSKpointPathSpacing{0.1, InvLengthUnit::Bohr},
             SpeciesPotBlock{{{ElementSymbol::Si, "Si_custom.usp"}}},
-            FixAllIons{true},
-            IonicConstraintsBlock{{{1, ElementSymbol::Si, 1, {1.0, 0.0, 0.0}}}},
-            SymmetryOpsBlock{{{{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}}, {0.0, 0.0, 0.0}}}},
-            ExtPressureBlock{{1.0, 0.0, 0.0, 1.0, 0.0, 1.0}, PressureUnits::Atm},
+            FixAllCell{false},
+            IonicConstraintsBlock{},
+            ExtPressureBlock{{1.0, 0.0, 0.0, 1.0, 0.0, 1.0}, PressureUnit::Atm},
         });
 }
 
 // The nine entries of the geometry optimisation, for oxygen and silicon.
 std::vector<CellEntries> geometry_entries() {
     return {
-        KpointSettings{KpointMPSpacing{0.07, InvLengthUnit::Ang, KpointTarget::Scf}},
+        KpointMPSpacing{0.07, InvLengthUnit::Ang},
         FixAllCell{true},
         FixCom{false},
         IonicConstraintsBlock{},
-        ExtEFieldBlock{{0.0, 0.0, 0.0}, EFieldUnit{ChargeUnits::ElementaryCharge, ForceUnits::EvPerAng}},
-        ExtPressureBlock{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, PressureUnits::Gpa},
+        ExtEFieldBlock{{0.0, 0.0, 0.0}, EFieldUnit{ChargeUnit::ElementaryCharge, ForceUnit::EvPerAng}},
+        ExtPressureBlock{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, PressureUnit::Gpa},
         SpeciesMassBlock{{{ElementSymbol::O, 15.9989995956}, {ElementSymbol::Si, 28.0849990845}}},
         SpeciesPotBlock{{{ElementSymbol::O, "O_00PBE.usp"}, {ElementSymbol::Si, "Si_00PBE.usp"}}},
         SpeciesLCAOStatesBlock{{{ElementSymbol::O, 2}, {ElementSymbol::Si, 2}}},
@@ -62,7 +61,7 @@ TEST(TaskCell, DosDocumentAddsThePathSpacingSecond) {
     const CellDocument seed = seed_with_entries();
     const CellDocument before = seed;
     std::vector<CellEntries> entries = geometry_entries();
-    entries.insert(entries.begin() + 1, NCKpointSettings{BSKpointPathSpacing{0.07, InvLengthUnit::Ang}});
+    entries.insert(entries.begin() + 1, BSKpointPathSpacing{0.07, InvLengthUnit::Ang});
     const CellDocument expected(seed.lattice, seed.ionic_positions, entries);
     EXPECT_EQ(build_cell_for_task(seed, false), expected);
     EXPECT_EQ(seed, before);
@@ -72,7 +71,7 @@ TEST(TaskCell, NoIonsGiveEmptySpeciesBlocks) {
     const CellDocument seed(LatticeParamBlock{LatticeCart{}, LengthUnit::Ang}, IonicPositionBlock{});
     const CellDocument expected(seed.lattice, seed.ionic_positions,
                                 std::vector<CellEntries>{
-                                    KpointSettings{KpointMPSpacing{0.07, InvLengthUnit::Ang, KpointTarget::Scf}},
+                                    KpointMPSpacing{0.07, InvLengthUnit::Ang},
                                     FixAllCell{true},
                                     FixCom{false},
                                     IonicConstraintsBlock{},
@@ -95,7 +94,7 @@ CellDocument small_seed() {
                                        true,
                                        LengthUnit::Ang};
     return CellDocument(lattice, positions,
-                        std::vector<CellEntries>{KpointSettings{KpointMPGrid{{8, 8, 8}, KpointTarget::Scf}}});
+                        std::vector<CellEntries>{KpointMPSpacing{0.5, InvLengthUnit::Ang}});
 }
 
 TEST(TaskCell, GeometryDocumentText) {
