@@ -75,10 +75,7 @@ TEST(CommandLine, CheckReportsEveryProblemInRunOrderAndWritesNothing) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              "Error: b.cell: Error during parsing cell file: Missing lattice parameters and/or ionic positions!\n"
-              "\n"
-              "Caused by:\n"
-              "    Missing lattice parameters and/or ionic positions!\n"
+              "Error: b.cell: no positions block (POSITIONS_FRAC or POSITIONS_ABS)\n"
               "\n"
               "Error: c.cell: Error during reading given cell file path: stream did not contain valid UTF-8\n"
               "\n"
@@ -100,10 +97,7 @@ TEST(CommandLine, CheckReportsEveryProblemInRunOrderAndWritesNothing) {
     const auto run = test_support::run_tool(dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
-              "Error: b.cell: Error during parsing cell file: Missing lattice parameters and/or ionic positions!\n"
-              "\n"
-              "Caused by:\n"
-              "    Missing lattice parameters and/or ionic positions!\n");
+              "Error: b.cell: no positions block (POSITIONS_FRAC or POSITIONS_ABS)\n");
     EXPECT_EQ(snapshot(dir.path()), before);
 }
 
@@ -125,22 +119,14 @@ TEST(CommandLine, CheckOverAThousandStructuresNamesEveryFault) {
     const auto result = run_tool_args(dir.path(), {"--check"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: s0100.cell: Error during parsing cell file: Missing lattice parameters and/or ionic "
-              "positions!\n"
-              "\n"
-              "Caused by:\n"
-              "    Missing lattice parameters and/or ionic positions!\n"
+              "Error: s0100.cell: no lattice block (LATTICE_CART or LATTICE_ABC)\n"
               "\n"
               "Error: s0500.cell: Error during reading given cell file path: stream did not contain valid UTF-8\n"
               "\n"
               "Caused by:\n"
               "    stream did not contain valid UTF-8\n"
               "\n"
-              "Error: s0900.cell: Error during parsing cell file: Missing lattice parameters and/or ionic "
-              "positions!\n"
-              "\n"
-              "Caused by:\n"
-              "    Missing lattice parameters and/or ionic positions!\n"
+              "Error: s0900.cell: no positions block (POSITIONS_FRAC or POSITIONS_ABS)\n"
               "\n"
               "Error: K_00PBE.usp (needed by s0700.cell): Error during copy: No such file or directory (os error "
               "2)\n");

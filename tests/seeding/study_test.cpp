@@ -74,7 +74,7 @@ TEST(ReadStructure, FailuresNameTheFile) {
     TempDir dir;
     std::filesystem::create_directory(dir / "x.cell");
     dir.write("bad.cell", "\xff\xfe");
-    dir.write("line.cell", nacl_cell("KPOINT_MP_GRID : 4 4\n"));
+    dir.write("line.cell", nacl_cell("%BLOCK SPECIES_MASS\nNa heavy\n%ENDBLOCK SPECIES_MASS\n"));
     const struct {
         const char* name;
         const char* message;
@@ -83,7 +83,7 @@ TEST(ReadStructure, FailuresNameTheFile) {
         {"bad.cell", "bad.cell: Error during reading given cell file path: stream did not contain valid UTF-8"},
         {"missing.cell",
          "missing.cell: Error during reading given cell file path: No such file or directory (os error 2)"},
-        {"line.cell", "line.cell:10: Error during parsing cell file: Unexpected length of data"},
+        {"line.cell", "line.cell:11: \"heavy\" is not a number"},
     };
     for (const auto& row : rows) {
         auto structure = seeding::read_structure(dir.path(), row.name);
@@ -149,7 +149,7 @@ TEST(CheckStructures, EveryKindOfProblemInRunOrder) {
     std::filesystem::create_directory_symlink(".", dir / "a");
     EXPECT_EQ(problems_of(dir.path()),
               (std::vector<std::string>{
-                  "b.cell: Error during parsing cell file: Missing lattice parameters and/or ionic positions!",
+                  "b.cell: no lattice block (LATTICE_CART or LATTICE_ABC)",
                   "Cl_00PBE.usp (needed by a.cell): Error during copy: No such file or directory (os error 2)",
                   "Na_00PBE.usp: Error getting cutoff energy: Failed to parse fine energy from pseudopotential file.",
                   "a: Error during creating seed dir: the seed folder is a symbolic link",
