@@ -14,83 +14,60 @@ namespace {
 using cell::SpeciesName;
 
 // The rows of one species block, by species; `all` is a row without species.
-template <class Value>
+// The reader has refused a species named twice and a second block.
+template <class Row>
 struct Rows {
-    std::map<std::pair<unsigned, std::string>, Value> by_species;
-    std::optional<Value> all;
+    std::map<std::pair<unsigned, std::string>, const Row*> by_species;
+    const Row* all = nullptr;
 
-    [[nodiscard]] const Value* find(const SpeciesName& species) const {
+    void add(const Row& row, periodic_table::ElementSymbol element, const std::string& label) {
+        by_species.emplace(std::pair{periodic_table::atomic_number(element), label}, &row);
+    }
+    [[nodiscard]] const Row* find(const SpeciesName& species) const {
         const auto it = by_species.find({periodic_table::atomic_number(species.element), species.label});
-        return it == by_species.end() ? nullptr : &it->second;
+        return it == by_species.end() ? nullptr : it->second;
     }
     // The species' own row, else its element's row for a labelled species.
-    [[nodiscard]] const Value* lookup(const SpeciesName& species) const {
-        if (const Value* own = find(species)) return own;
+    [[nodiscard]] const Row* lookup(const SpeciesName& species) const {
+        if (const Row* own = find(species)) return own;
         if (!species.label.empty()) return find(SpeciesName{species.element, {}});
         return nullptr;
     }
 };
 
-support::Error conflict(std::string_view block, const SpeciesName& species) {
-    support::Error error;
-    error.what = "two different " + std::string(block) + " rows for " + species_text(species) + "; keep one";
-    return error;
-}
-
-template <class Value>
-std::optional<support::Error> add_row(Rows<Value>& rows, std::string_view block, const SpeciesName& species,
-                                      Value value) {
-    auto [it, inserted] =
-        rows.by_species.emplace(std::pair{periodic_table::atomic_number(species.element), species.label}, value);
-    if (!inserted && !(it->second == value)) return conflict(block, species);
-    return std::nullopt;
-}
-
 struct InputRows {
-    Rows<std::string> potentials;
-    Rows<double> masses;
-    Rows<std::uint8_t> lcao_states;
+    Rows<cell::SpeciesPot> potentials;
+    Rows<cell::SpeciesMass> masses;
+    Rows<cell::LCAOBasis> lcao_states;
 };
 
-std::expected<InputRows, support::Error> input_rows(const cell::CellDocument& document) {
+// The rows point into `document`, which outlives them.
+InputRows input_rows(const cell::CellDocument& document) {
     InputRows rows;
     if (!document.entries) return rows;
     for (const auto& entry : *document.entries) {
-        std::optional<support::Error> problem;
         if (const auto* block = std::get_if<cell::SpeciesPotBlock>(&entry)) {
             for (const auto& row : block->potentials) {
-                if (!row.element) {
-                    if (rows.potentials.all && *rows.potentials.all != row.pot_file) {
-                        support::Error error;
-                        error.what = "two different SPECIES_POT rows for every species (\"" +
-                                     *rows.potentials.all + "\" and \"" + row.pot_file + "\"); keep one";
-                        return std::unexpected(std::move(error));
-                    }
-                    rows.potentials.all = row.pot_file;
-                    continue;
+                if (row.element) {
+                    rows.potentials.add(row, *row.element, row.label);
+                } else {
+                    rows.potentials.all = &row;
                 }
-                problem = add_row(rows.potentials, "SPECIES_POT", {*row.element, row.label}, row.pot_file);
-                if (problem) break;
             }
         } else if (const auto* masses = std::get_if<cell::SpeciesMassBlock>(&entry)) {
-            for (const auto& row : masses->masses) {
-                problem = add_row(rows.masses, "SPECIES_MASS", {row.element, row.label}, row.mass);
-                if (problem) break;
-            }
+            for (const auto& row : masses->masses) rows.masses.add(row, row.element, row.label);
         } else if (const auto* states = std::get_if<cell::SpeciesLCAOStatesBlock>(&entry)) {
-            for (const auto& row : states->states) {
-                problem = add_row(rows.lcao_states, "SPECIES_LCAO_STATES", {row.element, row.label}, row.num_states);
-                if (problem) break;
-            }
+            for (const auto& row : states->states) rows.lcao_states.add(row, row.element, row.label);
         }
-        if (problem) return std::unexpected(std::move(*problem));
     }
     return rows;
 }
 
-std::expected<PotentialChoice, support::Error> potential_of(std::string entry, bool from_input) {
+// The choice an entry makes; `line` is its row's, 0 for the table's.
+std::expected<PotentialChoice, support::Error> potential_of(std::string entry, std::size_t line) {
     PotentialChoice choice;
-    choice.from_input = from_input;
+    choice.from_input = line != 0;
+    choice.line = line;
     if (!cell::names_potential_file(entry)) {
         choice.kind = cell::names_potential_library(entry) ? PotentialKind::Library : PotentialKind::OnTheFly;
         choice.row = std::move(entry);
@@ -99,9 +76,7 @@ std::expected<PotentialChoice, support::Error> potential_of(std::string entry, b
     const std::filesystem::path path(entry);
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..") {
-        support::Error error;
-        error.what = "the SPECIES_POT entry \"" + entry + "\" names no file";
-        return std::unexpected(std::move(error));
+        return std::unexpected(support::Error::at_line(line, "the SPECIES_POT entry \"" + entry + "\" names no file"));
     }
     choice.kind = PotentialKind::File;
     choice.row = name;
@@ -120,8 +95,7 @@ std::string species_text(const SpeciesName& species) {
 
 std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(const cell::CellDocument& document,
                                                                          const std::string& seed) {
-    auto rows = input_rows(document);
-    if (!rows) return std::unexpected(std::move(rows.error()));
+    const InputRows rows = input_rows(document);
     std::vector<SpeciesChoice> choices;
     // Link name → the species whose file takes it.
     std::map<std::string, std::size_t, std::less<>> links;
@@ -129,34 +103,34 @@ std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(const c
     for (auto& species : document.get_species()) {
         const auto& element = periodic_table::get_by_symbol(species.element);
         SpeciesChoice choice;
-        const std::string* entry = rows->potentials.lookup(species);
-        if (entry == nullptr && rows->potentials.all) entry = &*rows->potentials.all;
-        auto potential = potential_of(entry ? *entry : std::string(element.potential_file), entry != nullptr);
+        const cell::SpeciesPot* row = rows.potentials.lookup(species);
+        if (row == nullptr) row = rows.potentials.all;
+        auto potential = row ? potential_of(row->pot_file, row->line) : potential_of(std::string(element.potential_file), 0);
         if (!potential) return std::unexpected(std::move(potential.error()));
         choice.potential = std::move(*potential);
-        const double* mass = rows->masses.lookup(species);
-        choice.mass = mass ? *mass : element.mass;
-        const std::uint8_t* states = rows->lcao_states.lookup(species);
-        choice.lcao_states = states ? *states : element.lcao_states;
+        const cell::SpeciesMass* mass = rows.masses.lookup(species);
+        choice.mass = mass ? mass->mass : element.mass;
+        const cell::LCAOBasis* states = rows.lcao_states.lookup(species);
+        choice.lcao_states = states ? states->num_states : element.lcao_states;
         choice.species = std::move(species);
 
         if (choice.potential.kind == PotentialKind::File) {
             const std::string& name = choice.potential.row;
             if (std::find(std::begin(seed_files), std::end(seed_files), name) != std::end(seed_files)) {
-                support::Error error;
-                error.what = "the pseudopotential file \"" + choice.potential.path + "\" of " +
-                             species_text(choice.species) + " has the name of a file the seed folder holds";
-                return std::unexpected(std::move(error));
+                return std::unexpected(support::Error::at_line(
+                    choice.potential.line, "the pseudopotential file \"" + choice.potential.path + "\" of " +
+                                               species_text(choice.species) +
+                                               " has the name of a file the seed folder holds; rename it"));
             }
             const auto [it, inserted] = links.emplace(name, choices.size());
             const auto& other = it->second < choices.size() ? choices[it->second] : choice;
             if (!inserted && std::filesystem::path(other.potential.link_target).lexically_normal() !=
                                  std::filesystem::path(choice.potential.link_target).lexically_normal()) {
-                support::Error error;
-                error.what = "two pseudopotential files named " + name + " for one seed folder: \"" +
-                             other.potential.path + "\" (" + species_text(other.species) + ") and \"" +
-                             choice.potential.path + "\" (" + species_text(choice.species) + ")";
-                return std::unexpected(std::move(error));
+                return std::unexpected(support::Error::at_line(
+                    choice.potential.line, "two pseudopotential files named " + name + " for one seed folder: \"" +
+                                               other.potential.path + "\" (" + species_text(other.species) +
+                                               ") and \"" + choice.potential.path + "\" (" +
+                                               species_text(choice.species) + "); rename one of them"));
             }
         }
         choices.push_back(std::move(choice));

@@ -5,6 +5,7 @@
 // then, for the pseudopotential, a library name given alone ("QC5"); then the
 // element table.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -32,6 +33,7 @@ struct PotentialChoice {
     std::string path;
     std::string link_target;
     bool from_input = false;
+    std::size_t line = 0;  // of the input's row; 0 for the table's file
 };
 
 struct SpeciesChoice {
@@ -42,11 +44,10 @@ struct SpeciesChoice {
 };
 
 // The choices for every species of the document (elements by atomic number,
-// each followed by its labels in order of first appearance). Refused: two
-// rows of one block for one species that differ, a file entry that names no
-// file, two different files with one file name (they would need one link
-// name), and a file whose name is taken by a seed file. The error names no
-// file: the caller adds it.
+// each followed by its labels in order of first appearance). Refused, at the
+// row's line: a file entry that names no file, two different files with one
+// file name (they would need one link name), and a file whose name is taken
+// by a seed file. The error names no file: the caller adds it.
 [[nodiscard]] std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(
     const cell::CellDocument& document, const std::string& seed);
 

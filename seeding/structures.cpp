@@ -1,6 +1,6 @@
 #include "seeding/structures.hpp"
 
-#include "cell/reader/cell_parser.hpp"
+#include "cell/reader/cell_reader.hpp"
 #include "cell/reader/cif_reader.hpp"
 #include "seeding/discovery.hpp"
 #include "seeding/file_system.hpp"
@@ -23,12 +23,7 @@ std::expected<cell::StructureRead, support::Error> parse(StructureFormat format,
         }
         case StructureFormat::Cell: break;
     }
-    cell::CellParser parser(text);
-    auto document = parser.parse();
-    if (!document) {
-        return std::unexpected(support::Error::at_line(document.error().line().value_or(0), document.error().message()));
-    }
-    return cell::StructureRead{std::move(*document), parser.skipped_sections(), {}};
+    return cell::read_cell(text);
 }
 
 }  // namespace

@@ -24,16 +24,16 @@ cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document,
 
     std::vector<CellEntries> entries;
     entries.reserve(10);
-    entries.emplace_back(KpointSettings{KpointMPSpacing{KPOINT_SPACING, InvLengthUnit::Ang, KpointTarget::Scf}});
+    entries.emplace_back(KpointMPSpacing{KPOINT_SPACING, InvLengthUnit::Ang});
     if (!geometry_optimisation) {
-        entries.emplace_back(NCKpointSettings{BSKpointPathSpacing{KPOINT_SPACING, InvLengthUnit::Ang}});
+        entries.emplace_back(BSKpointPathSpacing{KPOINT_SPACING, InvLengthUnit::Ang});
     }
     entries.emplace_back(FixAllCell{true});
     entries.emplace_back(FixCom{false});
     entries.emplace_back(IonicConstraintsBlock{});
     entries.emplace_back(ExtEFieldBlock{
-        Vec3{0.0, 0.0, 0.0}, EFieldUnit{.charge = ChargeUnits::ElementaryCharge, .force = ForceUnits::EvPerAng}});
-    entries.emplace_back(ExtPressureBlock{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, PressureUnits::Gpa});
+        Vec3{0.0, 0.0, 0.0}, EFieldUnit{.charge = ChargeUnit::ElementaryCharge, .force = ForceUnit::EvPerAng}});
+    entries.emplace_back(ExtPressureBlock{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, PressureUnit::Gpa});
     entries.emplace_back(std::move(masses));
     entries.emplace_back(std::move(potentials));
     entries.emplace_back(std::move(states));

@@ -230,25 +230,34 @@ TEST(RunFailures, ReaderErrorsNameTheFileAndLine) {
         std::string message;
     };
     const std::vector<Row> rows = {
-        // A bad line inside a block: that line.
+        // A bad line inside a block: that line, quoting what is wrong.
         {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
-         "Not valid keywords or data in `.cell`"},
-        // A bad field: its line.
-        {lattice + positions + "\nKPOINT_MP_GRID : 4 4 x\n", "NaCl.cell:11", "Unexpected value type"},
+         "expected 3 coordinates, found 2"},
+        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nXx 0.5 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
+         "unknown element \"Xx\""},
+        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5 0,5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
+         "\"0,5\" is not a number"},
+        {"%BLOCK LATTICE_CART\nBhor\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:2",
+         "unknown unit \"Bhor\""},
+        {"%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5 x\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:4",
+         "\"x\" is not a number"},
         // A block without its end line: its header line.
-        {lattice + positions + "%BLOCK SPECIES_MASS\nNa 22.99\n", "NaCl.cell:10", "Fail to get block data"},
+        {lattice + positions + "%BLOCK SPECIES_MASS\nNa 22.99\n", "NaCl.cell:10",
+         "%BLOCK SPECIES_MASS has no %ENDBLOCK SPECIES_MASS"},
+        {lattice + positions + "%BLOCK SPECIES_POTS\nNa na.usp\n%ENDBLOCK SPECIES_POTS\n", "NaCl.cell:10",
+         "unknown block \"SPECIES_POTS\"; did you mean SPECIES_POT?"},
         // Values that cannot be right.
         {"%BLOCK LATTICE_CART\n5 0 0\n0 1e309 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:3",
-         "a lattice or position value that is not finite"},
+         "\"1e309\" is not a finite number"},
         {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl nan 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
-         "a lattice or position value that is not finite"},
+         "\"nan\" is not a finite number"},
         {lattice + positions + "%BLOCK LATTICE_ABC\n5 5 5\n90 90 90\n%ENDBLOCK LATTICE_ABC\n", "NaCl.cell:10",
-         "a second lattice block"},
-        {lattice + positions + positions, "NaCl.cell:10", "a second positions block"},
-        {lattice + "%BLOCK POSITIONS_FRAC\nang\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:6",
-         "no ions in the positions block"},
+         "a second lattice block (LATTICE_ABC)"},
+        {lattice + positions + positions, "NaCl.cell:10", "a second positions block (POSITIONS_FRAC)"},
+        {lattice + "%BLOCK POSITIONS_FRAC\nang\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:6", "no ions in POSITIONS_FRAC"},
         // Missing sections: the file alone.
-        {lattice, "NaCl.cell", "Missing lattice parameters and/or ionic positions!"},
+        {lattice, "NaCl.cell", "no positions block (POSITIONS_FRAC or POSITIONS_ABS)"},
+        {positions, "NaCl.cell", "no lattice block (LATTICE_CART or LATTICE_ABC)"},
     };
     for (const auto& row : rows) {
         TempDir dir;

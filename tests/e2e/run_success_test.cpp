@@ -226,7 +226,7 @@ TEST(RunSuccess, WritesTheFourFilesAndTheLinks) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "warning: NaCl.cell: not carried over: KPOINT_MP_GRID\n");
 
     const auto seed = dir / "NaCl";
     EXPECT_EQ(listing(seed), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "NaCl.param", "NaCl_DOS.cell",
@@ -282,8 +282,10 @@ TEST(RunSuccess, WarnsOfWhatIsNotCarriedOver) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
     EXPECT_EQ(result.err,
-              "warning: a.cell: not carried over: CELL_CONSTRAINTS_PLACEHOLDER\n"
-              "warning: b.cell: not carried over: HUBBARD_U, SYMMETRY_GENERATE, FIX_ALL_CELL, KPOINTS_MP_OFFSET\n");
+              "warning: a.cell: not carried over: KPOINT_MP_GRID, CELL_CONSTRAINTS_PLACEHOLDER\n"
+              "warning: b.cell: not carried over: KPOINT_MP_GRID, HUBBARD_U, SYMMETRY_GENERATE, FIX_ALL_CELL, "
+              "KPOINTS_MP_OFFSET\n"
+              "warning: c.cell: not carried over: KPOINT_MP_GRID\n");
     // The byte-order mark is no part of the structure.
     EXPECT_EQ(read_file(dir / "b" / "b.cell"), GEOM_CELL);
 }

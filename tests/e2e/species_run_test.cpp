@@ -126,17 +126,21 @@ TEST(SpeciesRun, TheStructuresOwnRowsAreWritten) {
 }
 
 TEST(SpeciesRun, AmbiguousRowsAreRefused) {
+    // The species block starts on line 11.
     const struct {
         const char* name;
         std::string species_blocks;
+        std::string place;
         std::string text;
     } cases[] = {
         {"two rows for one species", "%BLOCK SPECIES_POT\nSi a/Si.usp\nSi b/Si2.usp\n%ENDBLOCK SPECIES_POT\n",
-         "SPECIES_POT rows for Si"},
+         "x.cell:13", "\"Si\""},
         {"two files with one name", "%BLOCK SPECIES_POT\nSi a/Si.usp\nSi:c b/Si.usp\n%ENDBLOCK SPECIES_POT\n",
-         "\"a/Si.usp\" (Si) and \"b/Si.usp\" (Si:c)"},
-        {"a file named like a seed file", "%BLOCK SPECIES_POT\nSi x.param\n%ENDBLOCK SPECIES_POT\n", "\"x.param\""},
-        {"a bad on-the-fly definition", "%BLOCK SPECIES_POT\nSi 2|1.8|5\n%ENDBLOCK SPECIES_POT\n", "\"2|1.8|5\""},
+         "x.cell:13", "\"a/Si.usp\" (Si) and \"b/Si.usp\" (Si:c)"},
+        {"a file named like a seed file", "%BLOCK SPECIES_POT\nSi x.param\n%ENDBLOCK SPECIES_POT\n", "x.cell:12",
+         "\"x.param\""},
+        {"a bad on-the-fly definition", "%BLOCK SPECIES_POT\nSi 2|1.8|5\n%ENDBLOCK SPECIES_POT\n", "x.cell",
+         "\"2|1.8|5\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +151,7 @@ TEST(SpeciesRun, AmbiguousRowsAreRefused) {
         const auto before = test_support::snapshot(dir.path());
         const auto result = run_tool(dir.path());
         EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(test_support::is_report(result.err, "x.cell", c.text));
+        EXPECT_TRUE(test_support::is_report(result.err, c.place, c.text));
         EXPECT_EQ(test_support::snapshot(dir.path()), before);
     }
 }

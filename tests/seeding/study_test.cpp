@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "cell/reader/cell_parser.hpp"
 #include "common/nacl_fixture.hpp"
 #include "common/temp_dir.hpp"
 #include "seeding/structures.hpp"
