@@ -34,7 +34,7 @@ STAND_IN = "START COMMENT\n 200 COARSE\n 300 MEDIUM\n 400 FINE\n 500 EXTREME\n"
 
 
 def table_potential_files():
-    names = re.findall(r'Element\{[^,]*,\s*"([^"]+)"', TABLE_SOURCE.read_text())
+    names = re.findall(r'Element\{\s*"([^"]+)"', TABLE_SOURCE.read_text())
     if len(names) != 103:
         raise SystemExit(f"expected 103 pseudopotential names in {TABLE_SOURCE}, found {len(names)}")
     return names

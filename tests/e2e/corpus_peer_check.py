@@ -47,7 +47,7 @@ def element_table(source):
     """Element symbol -> (table pseudopotential file, table spin), from the
     element table."""
     pattern = re.compile(
-        r'Element\{[^,]*,\s*"([^"]+)",\s*[^,]*,\s*ElementSymbol::(\w+),\s*\d+,\s*\d+,\s*(\d+)\}')
+        r'Element\{\s*"([^"]+)",\s*[^,]*,\s*ElementSymbol::(\w+),\s*\d+,\s*\d+,\s*(\d+)\}')
     return {symbol: (name, float(spin)) for name, symbol, spin in pattern.findall(source.read_text())}
 
 
