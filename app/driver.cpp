@@ -14,9 +14,9 @@
 #include "cell/writer.hpp"
 #include "param/writer.hpp"
 #include "seeding/configurator.hpp"
-#include "seeding/file_system.hpp"
 #include "seeding/seed_writer.hpp"
 #include "seeding/study.hpp"
+#include "seeding/temporaries.hpp"
 #include "seeding/task_cell.hpp"
 #include "support/number_text.hpp"
 
@@ -24,7 +24,7 @@ namespace app {
 
 namespace {
 
-namespace fs = seeding::fs;
+namespace fs = support::fs;
 using seeding::SeedingErrors;
 
 constexpr std::string_view SUCCESS_LINE = "Successfully created seed files for castep\n";
@@ -58,9 +58,12 @@ std::expected<void, SeedingErrors> write_seed(const std::filesystem::path& root,
                                    cell::to_string(seeding::build_cell_for_task(document, geometry)));
     }
     for (const auto element : document.get_elements()) {
-        content.links.emplace_back(periodic_table::get_by_symbol(element).potential_file);
+        const std::string file(periodic_table::get_by_symbol(element).potential_file);
+        content.links.push_back({file, "../" + file});
     }
-    if (auto written = writer.write(content, summary.folder_exists); !written) return written;
+    if (auto written = writer.write(content, summary.folder_exists); !written) {
+        return std::unexpected(SeedingErrors::from(std::move(written.error())));
+    }
     seeding::append_not_carried_over(warnings, file_name, structure->not_carried_over);
     return {};
 }
@@ -77,6 +80,7 @@ std::expected<seeding::StructureListing, SeedingErrors> list_structures(const st
     auto listing = seeding::list_structure_files(root);
     if (!listing) return listing;
     for (const auto& name : listing->skipped) write_out(stderr, seeding::skipped_name_warning(name));
+    write_out(stderr, seeding::temporary_warnings(listing->temporaries));
     if (listing->names.empty()) return std::unexpected(SeedingErrors::NoMatchingResults{});
     return listing;
 }
@@ -102,8 +106,8 @@ int run_tool(const std::filesystem::path& root) {
     }
 
     auto writer = seeding::SeedWriter::open(root);
-    if (!writer) return fail(writer.error());
-    writer->remove_stale_temporaries(listing->temporary_folders);
+    if (!writer) return fail(SeedingErrors::from(std::move(writer.error())));
+    writer->remove_stale_temporaries(listing->temporaries.stale);
     progress.start("writing");
     std::string warnings;
     std::size_t done = 0;
@@ -181,7 +185,7 @@ int run_command(int argc, const char* const* argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     auto working_dir = fs::current_dir();
-    if (!working_dir) return fail(working_dir.error());
+    if (!working_dir) return fail(support::IoError(working_dir.error()));
     if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir);
     return run_tool(*working_dir);
 }

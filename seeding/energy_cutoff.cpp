@@ -7,10 +7,12 @@
 #include <new>
 #include <string>
 
-#include "seeding/file_system.hpp"
+#include "support/file_system.hpp"
 #include "support/text.hpp"
 
 namespace seeding {
+
+namespace fs = support::fs;
 
 std::string_view hint_word(EnergyCutoff level) {
     switch (level) {

@@ -130,14 +130,26 @@ public:
     struct SameSeedName {
         std::string seed;
     };
+    // An error already in the one error model, carried until this type goes;
+    // its file is the place.
+    struct Reported {
+        support::Error error;
+    };
     using Variant =
         std::variant<InvalidPattern, NoMatchingResults, MatchingCellFiles, GlobError, ReadToString, CellParseError,
                      CreateSeedDir, SoftlinkError, CopyError, WriteError, DirectoryExist, CutoffEnergy,
-                     ParamBuildingError, CifParseError, SameSeedName>;
+                     ParamBuildingError, CifParseError, SameSeedName, Reported>;
 
     template <typename V>
     SeedingErrors(V v)  // NOLINT: implicit wrapping of a variant value
         : value_(std::move(v)) {}
+
+    // Carries `error`, its file taken as the place.
+    [[nodiscard]] static SeedingErrors from(support::Error error) {
+        std::string place = std::move(error.file);
+        error.file.clear();
+        return SeedingErrors(Reported{std::move(error)}).at(std::move(place));
+    }
 
     [[nodiscard]] const Variant& value() const { return value_; }
     // The message, preceded by the place and ": " when the error has a place.

@@ -11,7 +11,8 @@
 #include <set>
 
 #include "cell/reader/cell_parser.hpp"
-#include "seeding/file_system.hpp"
+#include "seeding/input_limits.hpp"
+#include "seeding/seed_slots.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
 
@@ -96,6 +97,21 @@ private:
     bool table_files_needed_ = false;
 };
 
+// What stands in the way of the entries of the structure's seed folder, when
+// the listing shows one.
+std::vector<support::Error> seed_slot_problems(const std::filesystem::path& root, const StructureListing& listing,
+                                               const std::string& file_name, const cell::CellDocument& document) {
+    const std::string seed = seed_name_of(file_name);
+    const auto kind = listing.kind_of(seed);
+    if (kind != fs::ListedKind::Folder && kind != fs::ListedKind::Unknown) return {};
+    const auto files = seed_file_names(seed);
+    std::vector<std::string> links;
+    for (const auto element : document.get_elements()) {
+        links.emplace_back(periodic_table::get_by_symbol(element).potential_file);
+    }
+    return check_seed_slots(root, seed, {files.begin(), files.end()}, links);
+}
+
 }  // namespace
 
 std::expected<StructureListing, SeedingErrors> list_structure_files(const std::filesystem::path& root) {
@@ -108,9 +124,6 @@ std::expected<StructureListing, SeedingErrors> list_structure_files(const std::f
               [](const fs::ListedEntry& a, const fs::ListedEntry& b) { return a.name < b.name; });
     for (const auto& entry : *entries) {
         const std::string_view name = entry.name;
-        if (name.starts_with(fs::Dir::temporary_prefix) && entry.kind == fs::ListedKind::Folder) {
-            listing.temporary_folders.push_back(entry.name);
-        }
         if (!is_structure_name(name)) {
             listing.others.push_back(entry);
             continue;
@@ -122,11 +135,11 @@ std::expected<StructureListing, SeedingErrors> list_structure_files(const std::f
             listing.skipped.push_back(entry.name);
         }
     }
-    // A structure's own seed folder is never taken for a temporary one,
-    // whatever its name.
-    std::erase_if(listing.temporary_folders, [&listing](const std::string& folder) {
-        return std::any_of(listing.names.begin(), listing.names.end(),
-                           [&folder](const std::string& name) { return seed_name_of(name) == folder; });
+    listing.temporaries = sort_temporary_entries(root, *entries, [&listing](std::string_view name) {
+        const auto listed = [&listing, name](std::string_view suffix) {
+            return std::binary_search(listing.names.begin(), listing.names.end(), std::string(name) += suffix);
+        };
+        return is_structure_name(name) || listed(CELL_SUFFIX) || listed(CIF_SUFFIX);
     });
     return listing;
 }
@@ -184,7 +197,7 @@ std::string seed_name_of(std::string_view file_name) {
 
 std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesystem::path& root,
                                                              const std::string& file_name, bool known_regular) {
-    auto text = fs::read_to_string(root / file_name, known_regular);
+    auto text = fs::read_to_string(root / file_name, max_structure_file_size, known_regular);
     if (!text) return std::unexpected(SeedingErrors(SeedingErrors::ReadToString{std::move(text.error())}).at(file_name));
     if (std::string_view(file_name).ends_with(CIF_SUFFIX)) {
         auto document = cell::read_cif_structure(*text, file_name);
@@ -277,6 +290,7 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
     };
     std::vector<CutoffStep> cutoff_order;
     std::array<bool, periodic_table::ELEMENT_COUNT + 1> ordered{};
+    std::vector<std::pair<std::size_t, support::Error>> slot_problems;
     for (std::size_t i = 0; i < listing.names.size(); ++i) {
         auto structure = read_structure(root, listing.names[i], listing.kinds[i] == fs::ListedKind::RegularFile);
         if (on_read) on_read(i + 1);
@@ -294,6 +308,10 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
             cutoff_order.push_back({i, element, false});
         }
         outcome.structures.push_back({i, false});
+        // Reported with the seed folders in (4); kept only when there are any.
+        for (auto& slot : seed_slot_problems(root, listing, listing.names[i], structure->document)) {
+            slot_problems.emplace_back(i, std::move(slot));
+        }
         if (keep_warnings) append_not_carried_over(outcome.warnings, listing.names[i], structure->not_carried_over);
     }
 
@@ -341,7 +359,9 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
     cif_stems.reserve(cif_names.size());
     for (const auto name : cif_names) cif_stems.push_back(seed_name_of(name));
     std::sort(cif_stems.begin(), cif_stems.end());
+    std::size_t next_slot = 0;
     for (auto& structure : outcome.structures) {
+        while (next_slot < slot_problems.size() && slot_problems[next_slot].first < structure.index) ++next_slot;
         const std::string& file_name = listing.names[structure.index];
         const std::string seed = seed_name_of(file_name);
         if (std::string_view(file_name).ends_with(CELL_SUFFIX) &&
@@ -356,6 +376,9 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
             continue;
         }
         structure.folder_exists = *folder;
+        for (; next_slot < slot_problems.size() && slot_problems[next_slot].first == structure.index; ++next_slot) {
+            if (!problem(SeedingErrors::from(std::move(slot_problems[next_slot].second)))) return outcome;
+        }
     }
     return outcome;
 }

@@ -15,9 +15,12 @@
 #include "cell/model.hpp"
 #include "seeding/configurator.hpp"
 #include "seeding/errors.hpp"
-#include "seeding/file_system.hpp"
+#include "seeding/temporaries.hpp"
+#include "support/file_system.hpp"
 
 namespace seeding {
+
+namespace fs = support::fs;
 
 // The structure files of a folder, the names that look like one but are
 // skipped because they are not valid UTF-8, and what else the folder holds
@@ -27,7 +30,7 @@ struct StructureListing {
     std::vector<fs::ListedKind> kinds;       // per name, as the listing gives it
     std::vector<std::string> skipped;        // ascending byte order
     std::vector<fs::ListedEntry> others;     // every other entry, ascending by name
-    std::vector<std::string> temporary_folders;  // left by runs that were writing
+    TemporaryEntries temporaries;            // entries with the temporary prefix, by whose they are
 
     // What the listing says of the entry `name`; nothing when there is none.
     [[nodiscard]] std::optional<fs::ListedKind> kind_of(std::string_view name) const;
@@ -74,7 +77,8 @@ using ProblemSink = std::function<bool(SeedingErrors)>;
 // pseudopotential files looked for, in ascending byte order of their names;
 // (3) the cutoffs, seeds in name order and each seed's elements by atomic
 // number (each file read once, through the configurator); (4) the seed
-// folders, in name order. Each problem goes to `sink`; the checks stop as soon
+// folders, in name order, each with every entry in it that stands in the way
+// of the seed's files and links (see seed_slots.hpp). Each problem goes to `sink`; the checks stop as soon
 // as it returns false. `on_read`, when given, is called with the count of
 // structure files read so far. Returns the summaries of the structures that
 // parsed, whether no problem was found, and (with `keep_warnings`) the

@@ -6,6 +6,8 @@
 
 namespace support {
 
+IoError::IoError(const Error& error) : code_(error.os_error), text_(error.what) {}
+
 IoError IoError::from_errno(int code) { return IoError(code, {}); }
 
 IoError IoError::custom(std::string text) { return IoError(0, std::move(text)); }
@@ -22,7 +24,8 @@ std::string describe(int code) {
 
 std::string IoError::message() const {
     if (code_ == 0) return text_;
-    std::string out = describe(code_);
+    std::string out = text_.empty() ? std::string() : text_ + ": ";
+    out += describe(code_);
     out += " (os error ";
     append_signed(out, code_);
     out += ')';

@@ -2,6 +2,8 @@
 // An input/output failure: either an operating-system error number, whose text
 // is the system's description followed by " (os error N)", or a failure the
 // program detects itself (invalid UTF-8, a short write), which carries a fixed text.
+// Kept only for the errors still built on LegacyError; the POSIX layer reports
+// support::Error, which converts to this type where such an error still wants it.
 
 #include <string>
 
@@ -11,6 +13,8 @@ namespace support {
 
 class IoError final : public LegacyError {
 public:
+    // The POSIX layer's error, where an older error type still holds an IoError.
+    IoError(const Error& error);  // NOLINT: implicit, so that such code needs no change
     // From an errno value.
     static IoError from_errno(int code);
     // A failure without an error number, such as bytes that are not UTF-8.

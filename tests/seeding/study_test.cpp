@@ -33,7 +33,8 @@ TEST(ListStructureFiles, CellAndCifNamesInByteOrder) {
     const auto file = ListedKind::RegularFile;
     EXPECT_EQ(listing->kinds, (std::vector<ListedKind>{file, file, file, file, file, file, ListedKind::Folder, file}));
     EXPECT_EQ(listing->skipped, (std::vector<std::string>{"c\xfe.cif", "\xff.cell"}));
-    EXPECT_EQ(listing->temporary_folders, std::vector<std::string>{".castep-prep-tmp-1-2"});
+    // Neither temporary folder holds the tool's marker.
+    EXPECT_EQ(listing->temporaries.foreign, std::vector<std::string>{".castep-prep-tmp-1-2"});
     EXPECT_EQ(listing->kind_of("x.cell"), seeding::fs::ListedKind::Folder);
     EXPECT_EQ(listing->kind_of("notes.txt"), seeding::fs::ListedKind::RegularFile);
     EXPECT_EQ(listing->kind_of("absent"), std::nullopt);
