@@ -197,10 +197,12 @@ std::expected<void, Error> SeedWriter::place_link(fs::Dir& folder, const std::st
         // A link: kept when its text is the one wanted, else replaced whole
         // by a new link renamed over it.
         auto text = folder.read_link(link.name);
-        if (text && *text == link.target) return {};
-        if (!text && text.error().os_error != EINVAL && text.error().os_error != ENOENT) {
+        if (!text) {
+            // Gone, or no longer a link: look again.
+            if (text.error().os_error == EINVAL || text.error().os_error == ENOENT) continue;
             return fail(std::move(text.error()));
         }
+        if (*text == link.target) return {};
         auto temporary = staging_folder(seed);
         if (!temporary) return std::unexpected(std::move(temporary.error()));
         fs::Dir& staging = (*temporary)->dir();

@@ -120,7 +120,8 @@ std::string temporary_warnings(const TemporaryEntries& entries) {
 
 void remove_stale_temporaries(fs::Dir& root, const std::vector<std::string>& names) {
     for (const auto& name : names) {
-        if (!holds_marker(root, name)) continue;
+        const auto parsed = parse_temporary_name(name);
+        if (!parsed || is_running(parsed->pid) || !holds_marker(root, name)) continue;
         (void)root.remove_tree(name, 1, temporary_marker);
     }
 }

@@ -66,9 +66,9 @@ struct TemporaryEntries {
 [[nodiscard]] std::string temporary_warnings(const TemporaryEntries& entries);
 
 // Removes the stale temporary folders among `names`, each checked again to be
-// a folder holding the marker (the marker goes last, so a removal cut short
-// is finished by a later run). Best effort: what cannot be removed now is
-// tried again by the next run.
+// the tool's folder of an ended run (the marker goes last, so a removal cut
+// short is finished by a later run); other names are passed over. Best
+// effort: what cannot be removed now is tried again by the next run.
 void remove_stale_temporaries(support::fs::Dir& root, const std::vector<std::string>& names);
 
 // The run's own temporary folder, made in the working folder on first use.

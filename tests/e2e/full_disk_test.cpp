@@ -44,12 +44,13 @@ ShellResult run_on_small_tmpfs(const std::string& folder, int inodes) {
 
 TEST(FullDisk, NoRoomForALinkNamesTheLinkAndLeavesNothing) {
     test_support::TempDir dir;
-    // The folder, three inputs, the temporary seed folder and its four files
-    // take nine inodes: the first link finds none left.
-    const auto result = run_on_small_tmpfs(dir.path().string(), 9);
+    // The folder, three inputs, the run's temporary folder with its marker,
+    // the seed folder being built in it and its four files take eleven
+    // inodes: the first link finds none left.
+    const auto result = run_on_small_tmpfs(dir.path().string(), 11);
     if (result.output.find("status=") == std::string::npos) GTEST_SKIP() << "no tmpfs here: " << result.output;
     EXPECT_EQ(result.output,
-              "Error: NaCl/Na_00PBE.usp: Error during creating soft link: No space left on device (os error 28)\n"
+              "Error: NaCl/Na_00PBE.usp: cannot make the link: No space left on device\n"
               "status=1\n"
               "Cl_00PBE.usp\n"
               "NaCl.cell\n"
@@ -60,10 +61,10 @@ TEST(FullDisk, NoRoomForAFileNamesTheFileAndLeavesNothing) {
     test_support::TempDir dir;
     // Room for the two params only: the geometry cell, third in writing
     // order, finds no inode left.
-    const auto result = run_on_small_tmpfs(dir.path().string(), 7);
+    const auto result = run_on_small_tmpfs(dir.path().string(), 9);
     if (result.output.find("status=") == std::string::npos) GTEST_SKIP() << "no tmpfs here: " << result.output;
     EXPECT_EQ(result.output,
-              "Error: NaCl/NaCl.cell: Error during writing: No space left on device (os error 28)\n"
+              "Error: NaCl/NaCl.cell: cannot write: No space left on device\n"
               "status=1\n"
               "Cl_00PBE.usp\n"
               "NaCl.cell\n"

@@ -242,7 +242,7 @@ TEST(RunFailures, SeedFileThatCannotBeWrittenIsNamed) {
     std::filesystem::create_directories(dir / "NaCl" / "NaCl_DOS.param");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: NaCl/NaCl_DOS.param: Error during writing: Is a directory (os error 21)\n");
+    EXPECT_EQ(result.err, "Error: NaCl/NaCl_DOS.param: a folder is in the way of the seed file; move it away\n");
 }
 
 TEST(RunFailures, NamesThatAreNotUtf8AreSkippedWithAWarning) {

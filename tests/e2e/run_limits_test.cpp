@@ -67,7 +67,7 @@ TEST(RunLimits, FileSizeLimitEndsInAReport) {
     const auto result = run_tool(dir.path(), {}, {.file_size = 100});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: NaCl/NaCl.param: Error during writing: File too large (os error 27)\n");
+              "Error: NaCl/NaCl.param: cannot write: File too large\n");
     EXPECT_EQ(test_support::listing(dir.path()),
               (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "Na_00PBE.usp"}));
 }
