@@ -39,12 +39,23 @@ bool is_running(std::int64_t pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-// Whether the folder `name` of `root` (not a link) holds the marker.
-bool holds_marker(const fs::Dir& root, std::string_view name) {
+// The mode the tool gives its temporary folder: the owner's alone, and the
+// sticky bit, which no folder gets unasked.
+constexpr unsigned FOLDER_MODE = 01700;
+
+// Whether the folder `name` of `root` (not a link) is the tool's: it holds
+// the marker, or it is empty and has the mode the tool gives it, which is
+// what a run leaves when it is killed right after making the folder or right
+// after removing the marker.
+bool is_tools_folder(const fs::Dir& root, std::string_view name) {
     auto folder = root.open_folder_no_follow(name);
     if (!folder) return false;
     auto kind = folder->entry_kind(temporary_marker);
-    return kind && *kind == fs::EntryKind::RegularFile;
+    if (kind && *kind == fs::EntryKind::RegularFile) return true;
+    auto mode = folder->mode();
+    if (!mode || *mode != FOLDER_MODE) return false;
+    auto inside = folder->names();
+    return inside && inside->empty();
 }
 
 // Distinguishes the temporary folders of one process.
@@ -71,19 +82,18 @@ TemporaryEntries sort_temporary_entries(const std::filesystem::path& root,
     for (const auto& entry : entries) {
         if (!std::string_view(entry.name).starts_with(temporary_prefix) || is_input(entry.name)) continue;
         const auto name = parse_temporary_name(entry.name);
-        // A link is never the tool's, wherever it points; a folder is asked
-        // for its marker without following a link in its place.
-        bool ours = name.has_value() &&
-                    (entry.kind == fs::ListedKind::Folder || entry.kind == fs::ListedKind::Unknown);
+        // A link is never the tool's, wherever it points.
+        const bool folder = entry.kind == fs::ListedKind::Folder || entry.kind == fs::ListedKind::Unknown;
+        // The folder of a run still going is left alone unasked: its marker
+        // may not be made yet, or be gone just before the folder goes.
+        if (name && folder && is_running(name->pid)) continue;
+        // A folder is asked for its marker without following a link in its place.
+        bool ours = name && folder;
         if (ours) {
             if (!root_dir) root_dir = fs::Dir::open_no_follow(root);
-            ours = *root_dir && holds_marker(**root_dir, entry.name);
+            ours = *root_dir && is_tools_folder(**root_dir, entry.name);
         }
-        if (!ours) {
-            sorted.foreign.push_back(entry.name);
-        } else if (!is_running(name->pid)) {
-            sorted.stale.push_back(entry.name);
-        }
+        (ours ? sorted.stale : sorted.foreign).push_back(entry.name);
     }
     return sorted;
 }
@@ -121,7 +131,7 @@ std::string temporary_warnings(const TemporaryEntries& entries) {
 void remove_stale_temporaries(fs::Dir& root, const std::vector<std::string>& names) {
     for (const auto& name : names) {
         const auto parsed = parse_temporary_name(name);
-        if (!parsed || is_running(parsed->pid) || !holds_marker(root, name)) continue;
+        if (!parsed || is_running(parsed->pid) || !is_tools_folder(root, name)) continue;
         (void)root.remove_tree(name, 1, temporary_marker);
     }
 }
@@ -137,7 +147,7 @@ std::expected<TemporaryFolder, support::Error> TemporaryFolder::create(fs::Dir& 
         support::append_unsigned(name, folder_counter.fetch_add(1, std::memory_order_relaxed));
         // A name taken by a leftover of an earlier process with the same id
         // is passed over.
-        if (auto made = root.create_folder(name); !made) {
+        if (auto made = root.create_folder(name, FOLDER_MODE); !made) {
             if (made.error().os_error != EEXIST || attempt == 99) return std::unexpected(std::move(made.error()));
             continue;
         }

@@ -14,10 +14,16 @@
 //
 // An entry of the working folder is taken for the tool's only when it is a
 // folder (not a link to one) whose name is exactly that pattern and which
-// holds the marker as a regular file. It is removed once the process its name
-// gives no longer runs. Anything else whose name starts with the prefix (a
-// file, a link, a folder without the marker, a name such as
-// `.castep-prep-tmp-mydata`) is left alone and named in a warning.
+// holds the marker as a regular file. The folder is made with the sticky bit
+// and for its owner alone (mode 1700), a mode no folder gets unasked, so that
+// the one thing a run killed between two system calls can leave without the
+// marker, the empty folder made just before it or emptied just after it, is
+// known too: an empty folder of that name and mode counts as marked. The
+// tool's folder is removed once the process its name gives no longer runs;
+// while that process runs, a folder by that name is left alone whatever it
+// holds. Anything else whose name starts with the prefix (a file, a link, a
+// folder without the marker, a name such as `.castep-prep-tmp-mydata`) is left
+// alone and named in a warning.
 
 #include <cstdint>
 #include <expected>

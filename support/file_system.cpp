@@ -414,11 +414,17 @@ std::expected<void, Error> Dir::remove_folder(std::string_view name) {
     return {};
 }
 
-std::expected<void, Error> Dir::create_folder(std::string_view name) {
+std::expected<void, Error> Dir::create_folder(std::string_view name, unsigned mode) {
     auto entry = EntryName::make(name);
     if (!entry) return std::unexpected(std::move(entry.error()));
-    if (::mkdirat(fd_, entry->c_str(), 0777) != 0) return std::unexpected(last_error());
+    if (::mkdirat(fd_, entry->c_str(), static_cast<mode_t>(mode)) != 0) return std::unexpected(last_error());
     return {};
+}
+
+std::expected<unsigned, Error> Dir::mode() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return std::unexpected(last_error());
+    return static_cast<unsigned>(st.st_mode & 07777);
 }
 
 std::expected<void, Error> Dir::write_new_file(std::string_view name, std::string_view content) {

@@ -115,8 +115,12 @@ public:
     // Removes the empty folder `name`.
     [[nodiscard]] std::expected<void, Error> remove_folder(std::string_view name);
 
-    // Creates the folder `name`, 0777 before the umask.
-    [[nodiscard]] std::expected<void, Error> create_folder(std::string_view name);
+    // Creates the folder `name` with `mode` (permission bits and the sticky
+    // bit) before the umask.
+    [[nodiscard]] std::expected<void, Error> create_folder(std::string_view name, unsigned mode = 0777);
+
+    // The mode bits (permissions, set-id and sticky bits) of the open folder.
+    [[nodiscard]] std::expected<unsigned, Error> mode() const;
 
     // Writes `content` as the new file `name`, which must not exist yet (0666
     // before the umask); a link at the name is never followed. On failure the

@@ -253,6 +253,13 @@ TEST(HostileFolders, OnlyTheToolsOwnLeftoversAreRemoved) {
              std::filesystem::create_symlink("../../Na_00PBE.usp", d / n / "0" / "Na_00PBE.usp");
          },
          true, false},
+        // What a run killed right after making its folder leaves: empty, in the tool's mode.
+        {dead,
+         [](const TempDir& d, const std::string& n) {
+             std::filesystem::create_directory(d / n);
+             ::chmod((d / n).c_str(), 01700);
+         },
+         true, false},
         // A run still going is left alone, and no warning is due.
         {running, [&](const TempDir& d, const std::string& n) { d.write(n + "/" + marker, ""); }, false, false},
         // The user's, whatever the name: no marker, or not a folder.

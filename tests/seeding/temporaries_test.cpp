@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,10 @@ struct Workplace {
     const std::string as_link = name_of(ended_pid(), "2");
     const std::string marker_folder = name_of(ended_pid(), "4");
     const std::string input = name_of(ended_pid(), "5");
+    // Empty, or holding what a user put there, in the tool's own mode.
+    const std::string emptied = name_of(ended_pid(), "6");
+    const std::string empty_user = name_of(ended_pid(), "7");
+    const std::string full_in_mode = name_of(ended_pid(), "8");
 
     Workplace() {
         const std::string marker(seeding::temporary_marker);
@@ -96,6 +101,11 @@ struct Workplace {
         std::filesystem::create_directories(dir / marker_folder / marker);
         dir.write(input + "/" + marker, "");
         dir.write("NaCl.cell", "");
+        std::filesystem::create_directory(dir / emptied);
+        std::filesystem::create_directory(dir / empty_user);
+        dir.write(full_in_mode + "/notes.txt", "mine");
+        for (const auto* name : {&emptied, &full_in_mode}) ::chmod((dir / *name).c_str(), 01700);
+        ::chmod((dir / empty_user).c_str(), 0755);
     }
 
     [[nodiscard]] TemporaryEntries sorted() const {
@@ -112,18 +122,24 @@ struct Workplace {
 TEST(TemporaryEntries, OnlyMarkedFoldersOfEndedRunsAreTheToolsToRemove) {
     Workplace w;
     const auto sorted = w.sorted();
-    EXPECT_EQ(sorted.stale, Names{w.stale});
-    Names foreign{".castep-prep-tmp-mydata", w.unmarked, w.as_file, w.as_link, w.marker_folder};
+    Names stale{w.stale, w.emptied};
+    std::sort(stale.begin(), stale.end());
+    EXPECT_EQ(sorted.stale, stale);
+    Names foreign{".castep-prep-tmp-mydata", w.unmarked, w.as_file, w.as_link, w.marker_folder, w.empty_user,
+                  w.full_in_mode};
     std::sort(foreign.begin(), foreign.end());
     EXPECT_EQ(sorted.foreign, foreign);
 
     // Removal asks again and removes the one stale folder with all it holds,
     // without following the link inside it.
     auto before = test_support::snapshot(w.dir.path());
-    std::erase_if(before, [&w](const auto& entry) { return entry.first.starts_with(w.stale); });
+    std::erase_if(before, [&w](const auto& entry) {
+        return entry.first.starts_with(w.stale) || entry.first.starts_with(w.emptied);
+    });
     auto root = fs::Dir::open_no_follow(w.dir.path());
     ASSERT_TRUE(root.has_value());
-    seeding::remove_stale_temporaries(*root, Names{w.stale, w.live, w.unmarked, w.as_link, w.marker_folder});
+    seeding::remove_stale_temporaries(*root, Names{w.stale, w.emptied, w.live, w.unmarked, w.as_link,
+                                                   w.marker_folder, w.empty_user, w.full_in_mode});
     EXPECT_EQ(test_support::snapshot(w.dir.path()), before);
 }
 
@@ -148,6 +164,9 @@ TEST(TemporaryFolder, IsMarkedAtOnceAndRemovedWhole) {
     EXPECT_EQ(parsed->pid, ::getpid());
     EXPECT_NE(first->name(), second->name());
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / first->name() / std::string(seeding::temporary_marker)));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / first->name()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01700U);
     // This process's own folders are never taken for leftovers.
     auto entries = fs::list_entries(dir.path());
     ASSERT_TRUE(entries.has_value());
