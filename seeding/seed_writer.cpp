@@ -1,6 +1,7 @@
 #include "seeding/seed_writer.hpp"
 
 #include <cerrno>
+#include <optional>
 
 #include "seeding/seed_slots.hpp"
 
@@ -151,10 +152,11 @@ std::expected<void, Error> SeedWriter::fill_existing(fs::Dir& folder, const Seed
     auto temporary = staging_folder(seed);
     if (!temporary) return std::unexpected(std::move(temporary.error()));
     fs::Dir& staging = (*temporary)->dir();
-    std::expected<fs::Dir, Error> from = std::unexpected(Error{});
+    std::optional<fs::Dir> from;
     if (built != nullptr) {
-        from = staging.open_folder_no_follow(*built);
-        if (!from) return std::unexpected(placed(std::move(from.error()), CREATE_FOLDER, seed));
+        auto opened = staging.open_folder_no_follow(*built);
+        if (!opened) return std::unexpected(placed(std::move(opened.error()), CREATE_FOLDER, seed));
+        from.emplace(std::move(*opened));
     }
     for (const auto& [name, text] : content.files) {
         // The file is whole before it takes its final name, and whatever was
