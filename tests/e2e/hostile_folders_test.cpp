@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ended_process.hpp"
 #include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
 #include "seeding/temporaries.hpp"
@@ -31,6 +32,7 @@ using test_support::read_file;
 using test_support::run_tool;
 using test_support::run_tool_args;
 using test_support::snapshot;
+using test_support::ended_pid;
 using test_support::TempDir;
 
 const std::string& NACL = test_support::NACL_CELL;
@@ -224,15 +226,6 @@ TEST(HostileFolders, CheckReportsEveryEntryInTheWay) {
     std::filesystem::remove_all(f.work / "NaCl");
     EXPECT_EQ(run_tool(f.work.path()).err, "Error: ZnO/ZnO.cell: a folder is in the way of the seed file; move it away\n");
     EXPECT_FALSE(std::filesystem::exists(f.work / "NaCl"));
-}
-
-// The id of a process that has ended: a child that exits at once, reaped.
-long ended_pid() {
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
 }
 
 TEST(HostileFolders, OnlyTheToolsOwnLeftoversAreRemoved) {

@@ -22,7 +22,7 @@ TEST(ListStructureFiles, CellAndCifNamesInByteOrder) {
         dir.write(name, "");
     }
     std::filesystem::create_directory(dir / "x.cell");
-    std::filesystem::create_directory(dir / ".castep-prep-tmp-1-2");
+    std::filesystem::create_directory(dir / ".castep-prep-tmp-x");
     std::filesystem::create_directory(dir / ".castep-prep-tmp-3-4");
     dir.write(".castep-prep-tmp-3-4.cell", "");  // its seed folder is no temporary folder
     auto listing = seeding::list_structure_files(dir.path());
@@ -33,8 +33,7 @@ TEST(ListStructureFiles, CellAndCifNamesInByteOrder) {
     const auto file = ListedKind::RegularFile;
     EXPECT_EQ(listing->kinds, (std::vector<ListedKind>{file, file, file, file, file, file, ListedKind::Folder, file}));
     EXPECT_EQ(listing->skipped, (std::vector<std::string>{"c\xfe.cif", "\xff.cell"}));
-    // Neither temporary folder holds the tool's marker.
-    EXPECT_EQ(listing->temporaries.foreign, std::vector<std::string>{".castep-prep-tmp-1-2"});
+    EXPECT_EQ(listing->temporaries.foreign, std::vector<std::string>{".castep-prep-tmp-x"});
     EXPECT_EQ(listing->kind_of("x.cell"), seeding::fs::ListedKind::Folder);
     EXPECT_EQ(listing->kind_of("notes.txt"), seeding::fs::ListedKind::RegularFile);
     EXPECT_EQ(listing->kind_of("absent"), std::nullopt);

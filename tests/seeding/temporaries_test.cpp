@@ -11,23 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "common/ended_process.hpp"
 #include "common/temp_dir.hpp"
 
 namespace {
 
 namespace fs = support::fs;
 using seeding::TemporaryEntries;
+using test_support::ended_pid;
 using test_support::TempDir;
 using Names = std::vector<std::string>;
-
-// The id of a process that has ended: a child that exits at once, reaped.
-long ended_pid() {
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
-}
 
 std::string name_of(long pid, std::string_view counter = "0") {
     return test_support::numbered_name(".castep-prep-tmp-", pid, "-") + std::string(counter);
