@@ -12,11 +12,11 @@
 #include "app/exit_report.hpp"
 #include "app/progress.hpp"
 #include "seeding/discovery.hpp"
-#include "seeding/file_system.hpp"
-#include "seeding/legacy_io.hpp"
 #include "seeding/seed_writer.hpp"
 #include "seeding/study.hpp"
+#include "seeding/temporaries.hpp"
 #include "seeding/warnings.hpp"
+#include "support/file_system.hpp"
 #include "support/number_text.hpp"
 
 namespace app {
@@ -46,19 +46,13 @@ std::expected<seeding::Study, support::Error> open_study(const std::filesystem::
     auto listing = seeding::list_structure_files(root);
     if (!listing) return std::unexpected(std::move(listing.error()));
     for (const auto& name : listing->skipped) write_out(stderr, seeding::skipped_name_warning(name));
+    write_out(stderr, seeding::temporary_warnings(listing->temporaries));
     if (listing->names.empty()) {
         support::Error error;
         error.what = "no " + std::string(seeding::structure_suffixes_text()) + " files in " + root.string();
         return std::unexpected(std::move(error));
     }
     return seeding::Study(root, std::move(*listing));
-}
-
-// Turns the seed writer's error into the program's one error.
-support::Error written_error(const seeding::SeedingErrors& error) {
-    support::Error out;
-    out.what = error.message();
-    return out;
 }
 
 // What the run is doing, for the report when memory runs out: the structure
@@ -97,8 +91,8 @@ int run_tool(const std::filesystem::path& root, Doing& doing) {
     }
 
     auto writer = seeding::SeedWriter::open(root);
-    if (!writer) return fail(written_error(writer.error()));
-    writer->remove_stale_temporaries(study->listing().temporary_folders);
+    if (!writer) return fail(writer.error());
+    writer->remove_stale_temporaries(study->listing().temporaries.stale);
     progress.start("writing");
     std::string warnings;
     std::size_t done = 0;
@@ -111,7 +105,7 @@ int run_tool(const std::filesystem::path& root, Doing& doing) {
         }
         if (auto written = writer->write(*content, structure.folder_exists); !written) {
             progress.clear();
-            return fail(written_error(written.error()));
+            return fail(written.error());
         }
         progress.update(++done);
     }
@@ -166,8 +160,11 @@ int run_command(int argc, const char* const* argv, Doing& doing) {
     // ending the process without a report.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    auto working_dir = seeding::fs::current_dir();
-    if (!working_dir) return fail(seeding::from_io(working_dir.error(), "cannot find the working folder"));
+    auto working_dir = support::fs::current_dir();
+    if (!working_dir) {
+        working_dir.error().what = "cannot find the working folder";
+        return fail(working_dir.error());
+    }
     if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir, doing);
     return run_tool(*working_dir, doing);
 }

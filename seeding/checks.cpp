@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "seeding/legacy_io.hpp"
+#include "seeding/seed_slots.hpp"
 #include "seeding/structures.hpp"
 #include "seeding/study.hpp"
 #include "seeding/warnings.hpp"
@@ -97,6 +97,7 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
     // later checks need of it (the files it uses) is taken while it is at
     // hand; the document itself is not kept.
     NeededFiles needed;
+    std::vector<std::pair<std::size_t, support::Error>> slot_problems;
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto read = read_structure(root_, names[i], listing_.kinds[i] == fs::ListedKind::RegularFile);
         if (on_read) on_read(i + 1);
@@ -132,6 +133,18 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
         }
         needed.add(i, *species);
         outcome.structures.push_back({i, false});
+        // What stands in the way in an existing seed folder, reported with
+        // the seed folders in (4); only problems are kept.
+        const std::string seed = seed_name_of(names[i]);
+        const auto folder = listing_.kind_of(seed);
+        if (folder == fs::ListedKind::Folder || folder == fs::ListedKind::Unknown) {
+            const auto files = seed_file_names(seed);
+            std::vector<std::string> links;
+            for (auto& link : seed_links(*species)) links.push_back(std::move(link.name));
+            for (auto& slot : check_seed_slots(root_, seed, {files.begin(), files.end()}, links)) {
+                slot_problems.emplace_back(i, std::move(slot));
+            }
+        }
         if (keep_warnings) {
             append_not_carried_over(outcome.warnings, names[i], read->not_carried_over);
             for (const auto& text : read->warnings) append_warning(outcome.warnings, names[i], text);
@@ -181,7 +194,9 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
         k = end;
     }
     std::vector<std::pair<std::string, std::size_t>>().swap(stems);
+    std::size_t next_slot = 0;
     for (auto& structure : outcome.structures) {
+        while (next_slot < slot_problems.size() && slot_problems[next_slot].first < structure.index) ++next_slot;
         const std::string& file_name = names[structure.index];
         const std::string seed = seed_name_of(file_name);
         if (shared[structure.index]) {
@@ -199,6 +214,9 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
             continue;
         }
         structure.folder_exists = *folder;
+        for (; next_slot < slot_problems.size() && slot_problems[next_slot].first == structure.index; ++next_slot) {
+            if (!problem(std::move(slot_problems[next_slot].second))) return outcome;
+        }
     }
     return outcome;
 }

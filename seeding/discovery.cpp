@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "seeding/legacy_io.hpp"
 #include "support/text.hpp"
 
 namespace seeding {
@@ -31,25 +30,29 @@ std::string_view structure_suffixes_text() { return ".cell or .cif"; }
 
 std::expected<StructureListing, support::Error> list_structure_files(const std::filesystem::path& root) {
     auto entries = fs::list_entries(root);
-    if (!entries) return std::unexpected(from_io(entries.error(), "cannot list the folder").in_file(root.string()));
+    if (!entries) {
+        auto error = std::move(entries.error());
+        error.what = "cannot list the folder";
+        return std::unexpected(std::move(error).in_file(root.string()));
+    }
     StructureListing listing;
     // std::string compares as unsigned bytes.
     std::sort(entries->begin(), entries->end(),
               [](const fs::ListedEntry& a, const fs::ListedEntry& b) { return a.name < b.name; });
-    for (auto& entry : *entries) {
+    for (const auto& entry : *entries) {
         const std::string_view name = entry.name;
-        if (name.starts_with(fs::Dir::temporary_prefix) && entry.kind == fs::ListedKind::Folder) {
-            listing.temporary_folders.push_back(entry.name);
-        }
         if (name.starts_with('.') || !structure_format(name)) {
-            listing.others.push_back(std::move(entry));
+            listing.others.push_back(entry);
         } else if (support::is_valid_utf8(name)) {
-            listing.names.push_back(std::move(entry.name));
+            listing.names.push_back(entry.name);
             listing.kinds.push_back(entry.kind);
         } else {
-            listing.skipped.push_back(std::move(entry.name));
+            listing.skipped.push_back(entry.name);
         }
     }
+    // Structure names are never hidden, so neither they nor their seed
+    // folders can carry the temporary prefix.
+    listing.temporaries = sort_temporary_entries(root, *entries, [](std::string_view) { return false; });
     return listing;
 }
 

@@ -12,10 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "seeding/file_system.hpp"
+#include "seeding/temporaries.hpp"
+#include "support/file_system.hpp"
 #include "support/error.hpp"
 
 namespace seeding {
+
+namespace fs = support::fs;
 
 enum class StructureFormat : std::uint8_t { Cell, Cif };
 
@@ -31,7 +34,7 @@ struct StructureListing {
     std::vector<fs::ListedKind> kinds;           // per name, as the listing gives it
     std::vector<std::string> skipped;            // names that are not UTF-8, ascending byte order
     std::vector<fs::ListedEntry> others;         // every other entry, ascending by name
-    std::vector<std::string> temporary_folders;  // left by runs that were writing
+    TemporaryEntries temporaries;                // entries with the temporary prefix, by whose they are
 
     // What the listing says of the entry `name`; nothing when there is none.
     [[nodiscard]] std::optional<fs::ListedKind> kind_of(std::string_view name) const;

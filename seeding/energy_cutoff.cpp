@@ -8,8 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "seeding/file_system.hpp"
-#include "seeding/legacy_io.hpp"
+#include "support/file_system.hpp"
 #include "support/text.hpp"
 
 namespace seeding {
@@ -101,8 +100,11 @@ private:
         for (;;) {
             if (pos_ == len_) {
                 if (too_long && utf8.complete()) skip_hole();
-                auto n = fs::read_some(fd_, buffer_, sizeof buffer_);
-                if (!n) return std::unexpected(from_io(n.error(), "cannot read"));
+                auto n = support::fs::read_some(fd_, buffer_, sizeof buffer_);
+                if (!n) {
+                    n.error().what = "cannot read";
+                    return std::unexpected(std::move(n.error()));
+                }
                 if (*n == 0) break;
                 pos_ = 0;
                 len_ = *n;
@@ -218,8 +220,12 @@ std::expected<std::uint32_t, support::Error> read_hint_from(int fd, HintLevel le
 }  // namespace
 
 std::expected<std::uint32_t, support::Error> read_hint(const std::filesystem::path& path, HintLevel level) {
-    auto opened = fs::open_for_reading(path);
-    if (!opened) return std::unexpected(from_io(opened.error(), "cannot open"));
+    auto opened = support::fs::open_for_reading(path);
+    if (!opened) {
+        auto error = std::move(opened.error());
+        error.what = error.what.empty() ? "cannot open" : "cannot open: " + error.what;
+        return std::unexpected(std::move(error));
+    }
     // Closed however the reading ends, memory running out included.
     struct Closer {
         int fd;

@@ -51,12 +51,18 @@ SeedContent seed_content(const std::string& seed, const cell::CellDocument& docu
         content.files.emplace_back(seed + (geometry ? ".cell" : "_DOS.cell"),
                                    cell::to_string(build_cell_for_task(document, species, geometry)));
     }
-    std::set<std::string> linked;
+    content.links = seed_links(species);
+    return content;
+}
+
+std::vector<SeedLink> seed_links(const std::vector<SpeciesChoice>& species) {
+    std::vector<SeedLink> links;
+    std::set<std::string, std::less<>> linked;
     for (const auto& choice : species) {
         if (choice.potential.kind != PotentialKind::File) continue;
-        if (linked.insert(choice.potential.row).second) content.links.push_back(choice.potential.row);
+        if (linked.insert(choice.potential.row).second) links.push_back({choice.potential.row, choice.potential.link_target});
     }
-    return content;
+    return links;
 }
 
 }  // namespace seeding

@@ -15,12 +15,23 @@
 
 namespace seeding {
 
+// A symbolic link of a seed folder and its exact text, such as
+// {"Na_00PBE.usp", "../Na_00PBE.usp"}.
+struct SeedLink {
+    std::string name;
+    std::string target;
+};
+
 // The files and links of one seed folder.
 struct SeedContent {
     std::string seed;                                        // the folder's name
     std::vector<std::pair<std::string, std::string>> files;  // name and text, in writing order
-    std::vector<std::string> links;                          // names linked to the working folder's file
+    std::vector<SeedLink> links;
 };
+
+// The links of a seed folder for the pseudopotential files its species use,
+// one per file, in species order.
+[[nodiscard]] std::vector<SeedLink> seed_links(const std::vector<SpeciesChoice>& species);
 
 // The seed folder of `document`, with `species` as chosen for it and the
 // cutoff in eV (nothing: CASTEP takes it from the potentials it generates,

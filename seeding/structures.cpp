@@ -3,8 +3,8 @@
 #include "cell/reader/cell_reader.hpp"
 #include "cell/reader/cif_reader.hpp"
 #include "seeding/discovery.hpp"
-#include "seeding/file_system.hpp"
-#include "seeding/legacy_io.hpp"
+#include "seeding/input_limits.hpp"
+#include "support/file_system.hpp"
 
 namespace seeding {
 
@@ -31,8 +31,12 @@ std::expected<cell::StructureRead, support::Error> parse(StructureFormat format,
 std::expected<cell::StructureRead, support::Error> read_structure(const std::filesystem::path& root,
                                                                   const std::string& file_name, bool known_regular) {
     const auto format = structure_format(file_name);
-    auto text = fs::read_to_string(root / file_name, known_regular);
-    if (!text) return std::unexpected(from_io(text.error(), "cannot read").in_file(file_name));
+    auto text = support::fs::read_to_string(root / file_name, max_structure_file_size, known_regular);
+    if (!text) {
+        auto error = std::move(text.error());
+        error.what = error.what.empty() ? "cannot read" : "cannot read: " + error.what;
+        return std::unexpected(std::move(error).in_file(file_name));
+    }
     auto read = parse(format.value_or(StructureFormat::Cell), *text, file_name);
     if (!read) return std::unexpected(std::move(read.error()).in_file(file_name));
     return read;

@@ -45,7 +45,9 @@ public:
     // and parsed, and its species chosen, in name order; (2) the
     // pseudopotential files they use looked for, in ascending byte order of
     // their names; (3) their cutoff hints read, each file once, in the order
-    // the structures first need them; (4) the seed folders, in name order.
+    // the structures first need them; (4) the seed folders, in name order,
+    // each with every entry in it that stands in the way of the seed's files
+    // and links (see seed_slots.hpp).
     // Each problem goes to `sink`; the checks stop as soon as it returns
     // false. `on_read`, when given, is called with the count of structure
     // files read so far.

@@ -196,7 +196,7 @@ TEST(RunFailures, SeedFileThatCannotBeWrittenIsNamed) {
     std::filesystem::create_directories(dir / "NaCl" / "NaCl_DOS.param");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(is_report(result.err, "NaCl/NaCl_DOS.param", "Is a directory"));
+    EXPECT_TRUE(is_report(result.err, "NaCl/NaCl_DOS.param", "a folder is in the way"));
 }
 
 TEST(RunFailures, NamesThatAreNotUtf8AreSkippedWithAWarning) {

@@ -66,9 +66,19 @@ TEST(RunLimits, FileSizeLimitEndsInAReport) {
     const auto result = run_tool(dir.path(), {}, {.file_size = 100});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: NaCl/NaCl.param: Error during writing: File too large (os error 27)\n");
+              "Error: NaCl/NaCl.param: cannot write: File too large\n");
     EXPECT_EQ(test_support::listing(dir.path()),
               (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "Na_00PBE.usp"}));
+
+    // Over a seed folder written before, the old files stay whole and the
+    // run leaves nothing of its own.
+    ASSERT_EQ(run_tool(dir.path()).status, 0);
+    dir.write("NaCl/NaCl.param", "old\n");
+    const auto before = test_support::snapshot(dir.path());
+    const auto again = run_tool(dir.path(), {}, {.file_size = 100});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "Error: NaCl/NaCl.param: cannot write: File too large\n");
+    EXPECT_EQ(test_support::snapshot(dir.path()), before);
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST(RunSuccess, WritesTheFourFilesAndTheLinks) {
     EXPECT_EQ(read_file(seed / "NaCl_DOS.param"), DOS_PARAM);
     for (const char* pot : {"Na_00PBE.usp", "Cl_00PBE.usp"}) {
         ASSERT_TRUE(std::filesystem::is_symlink(seed / pot)) << pot;
-        EXPECT_EQ(std::filesystem::read_symlink(seed / pot), dir / pot);
+        EXPECT_EQ(std::filesystem::read_symlink(seed / pot), std::filesystem::path("..") / pot);
     }
 }
 
@@ -250,9 +250,6 @@ TEST(RunSuccess, SecondRunRewritesFilesAndKeepsLinks) {
     const auto seed = dir / "NaCl";
     dir.write("NaCl/NaCl.param", "stale content that is longer than nothing at all\n");
     std::filesystem::remove(seed / "NaCl_DOS.cell");
-    // Something the user put where a link would go is left alone.
-    std::filesystem::remove(seed / "Cl_00PBE.usp");
-    dir.write("NaCl/Cl_00PBE.usp", "my own copy");
     struct stat before {};
     ASSERT_EQ(::lstat((seed / "Na_00PBE.usp").c_str(), &before), 0);
 
@@ -261,7 +258,6 @@ TEST(RunSuccess, SecondRunRewritesFilesAndKeepsLinks) {
     EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
     EXPECT_EQ(read_file(seed / "NaCl.param"), GEOM_PARAM);
     EXPECT_EQ(read_file(seed / "NaCl_DOS.cell"), DOS_CELL);
-    EXPECT_EQ(read_file(seed / "Cl_00PBE.usp"), "my own copy");
     struct stat after {};
     ASSERT_EQ(::lstat((seed / "Na_00PBE.usp").c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);

@@ -24,7 +24,7 @@ TEST(ListStructureFiles, StructureNamesInByteOrderHiddenOnesSkipped) {
         dir.write(name, "");
     }
     std::filesystem::create_directory(dir / "x.cell");
-    std::filesystem::create_directory(dir / ".castep-prep-tmp-1-2");
+    std::filesystem::create_directory(dir / ".castep-prep-tmp-x");
     auto listing = seeding::list_structure_files(dir.path());
     ASSERT_TRUE(listing.has_value()) << listing.error().message();
     EXPECT_EQ(listing->names, (std::vector<std::string>{"B.cell", "a.cif", "b.cell", "x.cell", "\xc3\xa9.cell"}));
@@ -32,7 +32,7 @@ TEST(ListStructureFiles, StructureNamesInByteOrderHiddenOnesSkipped) {
     const auto file = ListedKind::RegularFile;
     EXPECT_EQ(listing->kinds, (std::vector<ListedKind>{file, file, file, ListedKind::Folder, file}));
     EXPECT_EQ(listing->skipped, (std::vector<std::string>{"c\xfe.cif", "\xff.cell"}));
-    EXPECT_EQ(listing->temporary_folders, std::vector<std::string>{".castep-prep-tmp-1-2"});
+    EXPECT_EQ(listing->temporaries.foreign, std::vector<std::string>{".castep-prep-tmp-x"});
     EXPECT_EQ(listing->kind_of("x.cell"), ListedKind::Folder);
     EXPECT_EQ(listing->kind_of("notes.txt"), file);
     EXPECT_EQ(listing->kind_of(".h.cell"), file);
