@@ -49,8 +49,8 @@ struct Case {
 };
 
 const std::string TABLE_MASSES = "       O    15.9989995956\n      Si    28.0849990845\nSi:c        28.0849990845\n";
-const std::map<std::string, std::string> TABLE_LINKS = {{"O_00PBE.usp", "O_00PBE.usp"},
-                                                        {"Si_00PBE.usp", "Si_00PBE.usp"}};
+const std::map<std::string, std::string> TABLE_LINKS = {{"O_00PBE.usp", "../O_00PBE.usp"},
+                                                        {"Si_00PBE.usp", "../Si_00PBE.usp"}};
 
 TEST(SpeciesRun, TheStructuresOwnRowsAreWritten) {
     // The table files give FINE 400 (O) and 340 (Si): 440 eV.
@@ -61,7 +61,13 @@ TEST(SpeciesRun, TheStructuresOwnRowsAreWritten) {
         {"a file of the element: its link, its row and its hint",
          "%BLOCK SPECIES_POT\nSi Si_00.usp\n%ENDBLOCK SPECIES_POT\n", {{"Si_00.usp", " 900 FINE\n"}},
          "       O  O_00PBE.usp\n      Si  Si_00.usp\nSi:c      Si_00.usp\n", TABLE_MASSES,
-         "CUT_OFF_ENERGY :  990.000000000000000", {{"O_00PBE.usp", "O_00PBE.usp"}, {"Si_00.usp", "Si_00.usp"}}, ""},
+         "CUT_OFF_ENERGY :  990.000000000000000", {{"O_00PBE.usp", "../O_00PBE.usp"}, {"Si_00.usp", "../Si_00.usp"}}, ""},
+        {"a file in a sub-folder: the link names it there, the row the link",
+         "%BLOCK SPECIES_POT\nSi pots/soft/Si_00.usp\nO ./pots/../O_00PBE.usp\n%ENDBLOCK SPECIES_POT\n",
+         {{"pots/soft/Si_00.usp", " 900 FINE\n"}},
+         "       O  O_00PBE.usp\n      Si  Si_00.usp\nSi:c      Si_00.usp\n", TABLE_MASSES,
+         "CUT_OFF_ENERGY :  990.000000000000000",
+         {{"O_00PBE.usp", "../O_00PBE.usp"}, {"Si_00.usp", "../pots/soft/Si_00.usp"}}, ""},
         {"a core-hole definition of its own beside the plain element",
          "%BLOCK SPECIES_POT\nSi:c 2|1.8|5|6|7|30:31:32{1s1}\n%ENDBLOCK SPECIES_POT\n", {},
          "       O  O_00PBE.usp\n      Si  Si_00PBE.usp\nSi:c      2|1.8|5|6|7|30:31:32{1s1}\n", TABLE_MASSES,
@@ -78,12 +84,12 @@ TEST(SpeciesRun, TheStructuresOwnRowsAreWritten) {
         {"a library beside files: the hints only, and a warning",
          "%BLOCK SPECIES_POT\nO C19\n%ENDBLOCK SPECIES_POT\n", {},
          "       O  C19\n      Si  Si_00PBE.usp\nSi:c      Si_00PBE.usp\n", TABLE_MASSES,
-         "CUT_OFF_ENERGY :  380.000000000000000", {{"Si_00PBE.usp", "Si_00PBE.usp"}},
+         "CUT_OFF_ENERGY :  380.000000000000000", {{"Si_00PBE.usp", "../Si_00PBE.usp"}},
          "warning: x.cell: cutoff from the pseudopotential hints only; C19 for O gives none\n"},
         {"a library alone stands for every species without a row",
          "%BLOCK SPECIES_POT\nQC5\nSi Si_00.usp\n%ENDBLOCK SPECIES_POT\n", {{"Si_00.usp", " 300 FINE\n"}},
          "       O  QC5\n      Si  Si_00.usp\nSi:c      Si_00.usp\n", TABLE_MASSES,
-         "CUT_OFF_ENERGY :  330.000000000000000", {{"Si_00.usp", "Si_00.usp"}},
+         "CUT_OFF_ENERGY :  330.000000000000000", {{"Si_00.usp", "../Si_00.usp"}},
          "warning: x.cell: cutoff from the pseudopotential hints only; QC5 for O gives none\n"},
         {"masses and LCAO counts of the structure; rows of species it does not hold are dropped",
          "%BLOCK SPECIES_MASS\nO 17.999\nSi:c 29.0\nFe 1.0\n%ENDBLOCK SPECIES_MASS\n"
@@ -97,7 +103,10 @@ TEST(SpeciesRun, TheStructuresOwnRowsAreWritten) {
         TempDir dir;
         dir.write("O_00PBE.usp", " 400 FINE\n");
         dir.write("Si_00PBE.usp", " 340 FINE\n");
-        for (const auto& [name, text] : c.files) dir.write(name, text);
+        for (const auto& [name, text] : c.files) {
+            std::filesystem::create_directories((dir / name).parent_path());
+            dir.write(name, text);
+        }
         dir.write("x.cell", STRUCTURE + c.species_blocks);
         const auto result = run_tool(dir.path());
         ASSERT_EQ(result.status, 0) << result.err;
@@ -117,12 +126,32 @@ TEST(SpeciesRun, TheStructuresOwnRowsAreWritten) {
         std::map<std::string, std::string> links;
         for (const auto& entry : std::filesystem::directory_iterator(dir / "x")) {
             if (entry.is_symlink()) {
-                links[entry.path().filename().string()] =
-                    std::filesystem::read_symlink(entry.path()).filename().string();
+                links[entry.path().filename().string()] = std::filesystem::read_symlink(entry.path()).string();
             }
         }
         EXPECT_EQ(links, c.links);
     }
+}
+
+TEST(SpeciesRun, AnAbsoluteEntryIsLinkedAsGivenAndSurvivesAMove) {
+    TempDir pots;
+    pots.write("Si_abs.usp", " 200 FINE\n");
+    const std::string absolute = (pots / "Si_abs.usp").string();
+    TempDir dir;
+    std::filesystem::create_directory(dir / "study");
+    const auto study = dir / "study";
+    dir.write("study/O_00PBE.usp", " 400 FINE\n");
+    dir.write("study/x.cell", STRUCTURE + "%BLOCK SPECIES_POT\nSi " + absolute + "\n%ENDBLOCK SPECIES_POT\n");
+    const auto result = run_tool(study);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(std::filesystem::read_symlink(study / "x" / "Si_abs.usp"), absolute);
+    EXPECT_EQ(std::filesystem::read_symlink(study / "x" / "O_00PBE.usp"), "../O_00PBE.usp");
+    EXPECT_EQ(line_of(read_file(study / "x" / "x.param"), "CUT_OFF_ENERGY"), "CUT_OFF_ENERGY :  440.000000000000000");
+
+    // Moved elsewhere, every link still leads to its file.
+    std::filesystem::rename(study, dir / "moved");
+    EXPECT_EQ(read_file(dir / "moved" / "x" / "Si_abs.usp"), " 200 FINE\n");
+    EXPECT_EQ(read_file(dir / "moved" / "x" / "O_00PBE.usp"), " 400 FINE\n");
 }
 
 TEST(SpeciesRun, AmbiguousRowsAreRefused) {
