@@ -94,7 +94,7 @@ std::string SeedingErrors::message() const {
             [](const DirectoryExist&) { return std::string("Directory already exists"); },
             [](const CutoffEnergy& v) { return "Error getting cutoff energy: " + v.error.message(); },
             [](const ParamBuildingError&) { return std::string("Error in building castep param"); },
-            [](const CifParseError& v) { return "Error during reading CIF file: " + v.error.message(); },
+            [](const CifParseError& v) { return "Error during reading CIF file: " + v.error.what; },
             [](const SameSeedName& v) {
                 return "two structure files for the one seed folder `" + v.seed + "`; rename one of them";
             },
@@ -112,7 +112,6 @@ const support::LegacyError* SeedingErrors::cause() const {
                           [](const CellParseError& v) -> const support::LegacyError* { return &v.error; },
                           [](const CutoffEnergy& v) -> const support::LegacyError* { return &v.error; },
                           [](const ParamBuildingError& v) -> const support::LegacyError* { return &v.error; },
-                          [](const CifParseError& v) -> const support::LegacyError* { return &v.error; },
                           [](const auto&) -> const support::LegacyError* { return nullptr; },
                       },
                       value_);
@@ -134,7 +133,7 @@ std::string SeedingErrors::debug() const {
             [](const DirectoryExist&) { return std::string("DirectoryExist"); },
             [](const CutoffEnergy& v) { return "CutoffEnergy(" + v.error.debug() + ")"; },
             [](const ParamBuildingError& v) { return "ParamBuildingError(" + v.error.debug() + ")"; },
-            [](const CifParseError& v) { return "CifParseError(" + v.error.debug() + ")"; },
+            [](const CifParseError& v) { return "CifParseError(" + debug_quoted(v.error.what) + ")"; },
             [](const SameSeedName& v) { return "SameSeedName(" + debug_quoted(v.seed) + ")"; },
         },
         value_);

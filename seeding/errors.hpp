@@ -124,7 +124,7 @@ public:
     };
     // A CIF file whose structure cannot be read or written as ions.
     struct CifParseError {
-        cell::CifError error;
+        support::Error error;
     };
     // Two structure files (a .cell and a .cif) with one stem, hence one seed folder.
     struct SameSeedName {

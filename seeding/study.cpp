@@ -187,13 +187,14 @@ std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesyst
     auto text = fs::read_to_string(root / file_name, known_regular);
     if (!text) return std::unexpected(SeedingErrors(SeedingErrors::ReadToString{std::move(text.error())}).at(file_name));
     if (std::string_view(file_name).ends_with(CIF_SUFFIX)) {
-        auto document = cell::read_cif_structure(*text, file_name);
-        if (!document) {
-            std::string place = place_at_line(file_name, document.error().line());
+        auto read = cell::read_cif_structure(*text, file_name);
+        if (!read) {
+            std::string place =
+                place_at_line(file_name, read.error().line ? std::optional(read.error().line) : std::nullopt);
             return std::unexpected(
-                SeedingErrors(SeedingErrors::CifParseError{std::move(document.error())}).at(std::move(place)));
+                SeedingErrors(SeedingErrors::CifParseError{std::move(read.error())}).at(std::move(place)));
         }
-        return ParsedStructure{std::move(*document), {}};
+        return ParsedStructure{std::move(read->document), {}};
     }
     cell::CellParser parser(*text);
     auto document = parser.parse();
