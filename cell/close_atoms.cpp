@@ -120,10 +120,9 @@ public:
         // Plane spacing d_i = V / |b_j x b_k|; an atom closer than the limit
         // lies within ceil(limit / d_i) planes of another in direction i.
         std::array<int, 3> reach{};
-        double shortest_vector = std::numeric_limits<double>::infinity();
+        const double shortest_vector = std::min({norm(b[0]), norm(b[1]), norm(b[2])});
         for (std::size_t i = 0; i < 3; ++i) {
             const double spacing = volume / norm(cross(b[(i + 1) % 3], b[(i + 2) % 3]));
-            shortest_vector = std::min(shortest_vector, norm(b[i]));
             const double cells = LIMIT / spacing;
             if (!(cells <= MAX_REACH)) {
                 // Only a lattice with a short vector is this thin once reduced.

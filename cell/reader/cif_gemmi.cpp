@@ -209,6 +209,24 @@ double wrapped(double x) {
     return w;
 }
 
+// `op` applied to fractional coordinates. The rotation part is a matrix of
+// whole numbers (checked when the operation was read), so a coordinate is only
+// added, negated or copied: the identity gives the site's own numbers back,
+// and -x is exactly the negation of x.
+std::array<double, 3> applied(const gemmi::Op& op, const std::array<double, 3>& x) {
+    std::array<double, 3> out{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < 3; ++j) {
+            const int factor = op.rot[i][j] / gemmi::Op::DEN;
+            if (factor != 0) sum += factor * x[j];
+        }
+        if (op.tran[i] != 0) sum += static_cast<double>(op.tran[i]) / gemmi::Op::DEN;
+        out[i] = sum;
+    }
+    return out;
+}
+
 GemmiStructure read_structure(std::string_view text, const std::string& source, int last_atomic_number) {
     GemmiStructure out;
     const auto fail = [&out](Failure f) {
@@ -241,7 +259,7 @@ GemmiStructure read_structure(std::string_view text, const std::string& source, 
     out.images.reserve(sites.size() * operations.size());
     for (std::size_t s = 0; s < sites.size(); ++s) {
         for (const gemmi::Op& op : operations) {
-            const std::array<double, 3> moved = op.apply_to_xyz(sites[s].fract);
+            const std::array<double, 3> moved = applied(op, sites[s].fract);
             out.images.push_back(GemmiImage{s, {wrapped(moved[0]), wrapped(moved[1]), wrapped(moved[2])}});
         }
         out.sites.push_back(std::move(sites[s].site));
