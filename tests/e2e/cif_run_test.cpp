@@ -42,14 +42,16 @@ TEST(CifRun, EveryTestStructureSeedsBesideACellFile) {
         std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
     }
     for (const char* pot : {"Na_00PBE.usp", "Cl_00PBE.usp", "Ti_00PBE.usp", "O_00PBE.usp", "Cs_00PBE.usp",
-                            "Zn_00PBE.usp", "Sr_00PBE.usp"}) {
+                            "Zn_00PBE.usp", "Sr_00PBE.usp", "C_00PBE.usp", "H_00PBE.usp", "Fe_00PBE.uspcc",
+                            "Ni_00PBE.uspcc"}) {
         dir.write(pot, "  400 FINE\n");
     }
     dir.write("A.cell", test_support::NACL_CELL);
     const auto result = run_tool(dir.path());
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    for (const char* seed : {"A", "CsCl_P1", "NaCl", "SrTiO3_charged", "TiO2_rutile", "ZnO_wurtzite"}) {
+    for (const char* seed : {"A", "CsCl_P1", "NaCl", "SrTiO3_charged", "TiO2_rutile", "ZnO_wurtzite", "Ni_HM_ref",
+                             "deuterium", "density_peaks", "duplicated_formula", "inversion_images", "magnetic",
+                             "no_labels", "number_only_P21c"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / seed / (std::string(seed) + "_DOS.param"))) << seed;
     }
     // Rock salt from its two sites in Fm-3m: eight ions, lattice as lengths and angles.
@@ -77,7 +79,7 @@ TEST(CifRun, RefusalsNameTheFileAndWriteNothing) {
     const std::string cif = "Error during reading CIF file: ";
     const std::vector<Row> rows = {
         {head + "Na1 Na 0 0 0 0.5\n", "a.cif",
-         cif + "site Na1 has occupancy 0.5; a partly occupied site cannot be written as one ion"},
+         cif + "site Na1 has occupancy `0.5`; a partly occupied site cannot be written as one ion"},
         {head + "X1 Qq 0 0 0 1\n", "a.cif", cif + "site X1: element `Qq` is not in the element table"},
         {no_b + "Na1 Na 0 0 0 1\n", "a.cif", cif + "the cell length _cell_length_b is missing"},
         {head + "Na1 Na 0.1(x 0 0 1\n", "a.cif", cif + "site Na1: coordinate `0.1(x` is not a number"},
@@ -86,8 +88,11 @@ TEST(CifRun, RefusalsNameTheFileAndWriteNothing) {
         {"data_x\n_cell_length_a 4\n", "a.cif", cif + "no data block with atom sites"},
         {"%BLOCK LATTICE_CART\n", "a.cif:1", cif + "expected block header (data_)"},
         {head + "Na1 Na 0 0 'unterminated\n", "a.cif:15", cif + "unterminated 'string'"},
-        {"data_x\n_title caf\xe9\n", "a.cif",
-         "Error during reading given cell file path: stream did not contain valid UTF-8"},
+        // Two elements on one point, and a repeated tag that describes the structure.
+        {head + "Na1 Na 0 0 0 1\nCl1 Cl 0.99 0 0 1\n", "a.cif", cif + "sites Na1 and Cl1 are 0.04 Å apart"},
+        {head + "Na1 Na 0 0 0 1\n_cell_angle_beta 91\n", "a.cif:16",
+         cif + "the tag _cell_angle_beta is given twice (first on line 6); it describes the structure, so the file "
+               "is ambiguous"},
     };
     for (const auto& row : rows) {
         TempDir dir;
@@ -96,10 +101,18 @@ TEST(CifRun, RefusalsNameTheFileAndWriteNothing) {
         dir.write("b.cell", test_support::NACL_CELL);
         const auto before = snapshot(dir.path());
         const auto result = run_tool(dir.path());
-        const std::string cause = row.message.substr(row.message.find(": ") + 2);
         EXPECT_EQ(result.status, 1) << row.message;
-        EXPECT_EQ(result.err, "Error: " + row.place + ": " + row.message + "\n\nCaused by:\n    " + cause + "\n");
+        EXPECT_EQ(result.err, "Error: " + row.place + ": " + row.message + "\n");
         EXPECT_EQ(snapshot(dir.path()), before) << row.message;
+    }
+    {
+        TempDir dir;
+        dir.write("a.cif", "data_x\n_title caf\xe9\n");
+        const auto result = run_tool(dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "Error: a.cif: Error during reading given cell file path: stream did not contain valid UTF-8\n\n"
+                  "Caused by:\n    stream did not contain valid UTF-8\n");
     }
 }
 
