@@ -295,11 +295,11 @@ std::vector<Vec3> positions_ang(const Mat3& lattice_ang, const IonicPositionBloc
     return out;
 }
 
-std::expected<std::optional<ClosePair>, DegenerateLattice> find_close_pair(
-    const Mat3& lattice, std::span<const Vec3> positions, std::span<const std::optional<std::uint64_t>> shared_sites) {
-    if (positions.empty()) return std::nullopt;
+CloseAtomSearch find_close_pair(const Mat3& lattice, std::span<const Vec3> positions,
+                                std::span<const std::optional<std::uint64_t>> shared_sites) {
+    if (positions.empty()) return {};
     auto bins = Bins::make(lattice, positions);
-    if (!bins) return std::unexpected(bins.error());
+    if (!bins) return CloseAtomSearch{bins.error(), std::nullopt};
     const auto share = [&shared_sites](std::size_t i, std::size_t j) {
         return !shared_sites.empty() && shared_sites[i] && shared_sites[j] && *shared_sites[i] == *shared_sites[j];
     };
@@ -311,10 +311,10 @@ std::expected<std::optional<ClosePair>, DegenerateLattice> find_close_pair(
                 found = ClosePair{i, j, distance};
             }
         });
-        if (found) return found;
+        if (found) return CloseAtomSearch{std::nullopt, found};
         bins->insert(j);
     }
-    return std::nullopt;
+    return {};
 }
 
 std::expected<std::vector<std::size_t>, DegenerateLattice> first_atom_at_each_point(const Mat3& lattice,
@@ -343,10 +343,10 @@ std::optional<support::Error> check_close_atoms(const CellDocument& document) {
     for (const IonicPosition& ion : ions) {
         shared.push_back(ion.mixture ? std::optional<std::uint64_t>(ion.mixture->index) : std::nullopt);
     }
-    const auto pair = find_close_pair(lattice, positions, shared);
-    if (!pair) return support::Error::at_line(0, describe(pair.error()));
-    if (!*pair) return std::nullopt;
-    const ClosePair& p = **pair;
+    const CloseAtomSearch search = find_close_pair(lattice, positions, shared);
+    if (search.degenerate) return support::Error::at_line(0, describe(*search.degenerate));
+    if (!search.pair) return std::nullopt;
+    const ClosePair& p = *search.pair;
     std::string what = "atoms " + atom_text(p.first, ions[p.first].element) + " and " +
                        atom_text(p.second, ions[p.second].element) + " are " + support::fixed(p.distance, 2) +
                        " Å apart";

@@ -55,8 +55,18 @@ struct DegenerateLattice {
 // unit.
 [[nodiscard]] std::vector<Vec3> positions_ang(const Mat3& lattice_ang, const IonicPositionBlock& ions);
 
+// What `find_close_pair` found: a lattice that allows no search, or else
+// the pair, if there is one. (A plain struct rather than an expected holding
+// an optional: libc++ before 18 keeps an expected's flag in the tail padding
+// of the value it holds, which copying an optional<ClosePair> overwrites.)
+struct CloseAtomSearch {
+    std::optional<DegenerateLattice> degenerate;
+    std::optional<ClosePair> pair;
+    bool operator==(const CloseAtomSearch&) const = default;
+};
+
 // The pair of atoms closer than CLOSE_ATOM_DISTANCE whose second atom comes
-// first in order, and of those the one whose first atom comes first; nullopt
+// first in order, and of those the one whose first atom comes first; no pair
 // when there is none (or no atom). `lattice` holds the vectors as rows and
 // `positions` Cartesian positions, both in Å. Atoms i and j with
 // shared_sites[i] and shared_sites[j] set and equal are never a pair; an empty
@@ -64,9 +74,8 @@ struct DegenerateLattice {
 // passed over. The work grows linearly with the number of atoms, except
 // within one group of atoms sharing a site, whose members are all compared
 // with each other.
-[[nodiscard]] std::expected<std::optional<ClosePair>, DegenerateLattice> find_close_pair(
-    const Mat3& lattice, std::span<const Vec3> positions,
-    std::span<const std::optional<std::uint64_t>> shared_sites = {});
+[[nodiscard]] CloseAtomSearch find_close_pair(const Mat3& lattice, std::span<const Vec3> positions,
+                                              std::span<const std::optional<std::uint64_t>> shared_sites = {});
 
 // The indices, in order, of the atoms that remain when every atom closer than
 // CLOSE_ATOM_DISTANCE to an earlier remaining atom of the same kind is

@@ -71,10 +71,10 @@ std::expected<StructureRead, support::Error> read(std::string_view text, std::st
     std::vector<Vec3> kept_positions;
     kept_positions.reserve(kept->size());
     for (const std::size_t i : *kept) kept_positions.push_back(positions[i]);
-    const auto pair = find_close_pair(vectors, kept_positions);
-    if (!pair) return std::unexpected(support::Error::at_line(0, describe(pair.error())));
-    if (*pair) {
-        const ClosePair& p = **pair;
+    const CloseAtomSearch search = find_close_pair(vectors, kept_positions);
+    if (search.degenerate) return std::unexpected(support::Error::at_line(0, describe(*search.degenerate)));
+    if (search.pair) {
+        const ClosePair& p = *search.pair;
         return std::unexpected(close_sites(read, read.images[(*kept)[p.first]].site,
                                            read.images[(*kept)[p.second]].site, p.distance));
     }

@@ -249,12 +249,13 @@ TEST(CloseAtoms, AgreesWithEveryImageSearchedByHand) {
         const auto kept = first_atom_at_each_point(b, atoms, kinds);
         if (shortest < CLOSE_ATOM_DISTANCE) {
             ++degenerate;
-            ASSERT_FALSE(found) << "trial " << trial;
-            EXPECT_NEAR(found.error().translation, shortest, 1e-9) << "trial " << trial;
+            ASSERT_TRUE(found.degenerate) << "trial " << trial;
+            EXPECT_NEAR(found.degenerate->translation, shortest, 1e-9) << "trial " << trial;
+            EXPECT_FALSE(found.pair) << "trial " << trial;
             EXPECT_FALSE(kept) << "trial " << trial;
             continue;
         }
-        ASSERT_TRUE(found) << "trial " << trial;
+        ASSERT_FALSE(found.degenerate) << "trial " << trial;
         std::optional<ClosePair> expected;
         for (std::size_t j = 0; j < atoms.size() && !expected; ++j) {
             for (std::size_t i = 0; i < j && !expected; ++i) {
@@ -262,12 +263,12 @@ TEST(CloseAtoms, AgreesWithEveryImageSearchedByHand) {
                 if (d < CLOSE_ATOM_DISTANCE) expected = ClosePair{i, j, d};
             }
         }
-        ASSERT_EQ(found->has_value(), expected.has_value()) << "trial " << trial;
+        ASSERT_EQ(found.pair.has_value(), expected.has_value()) << "trial " << trial;
         if (expected) {
             ++pairs;
-            EXPECT_EQ((*found)->first, expected->first) << "trial " << trial;
-            EXPECT_EQ((*found)->second, expected->second) << "trial " << trial;
-            EXPECT_NEAR((*found)->distance, expected->distance, 1e-9) << "trial " << trial;
+            EXPECT_EQ(found.pair->first, expected->first) << "trial " << trial;
+            EXPECT_EQ(found.pair->second, expected->second) << "trial " << trial;
+            EXPECT_NEAR(found.pair->distance, expected->distance, 1e-9) << "trial " << trial;
         }
         std::vector<std::size_t> expected_kept;
         for (std::size_t j = 0; j < atoms.size(); ++j) {
