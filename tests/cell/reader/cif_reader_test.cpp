@@ -222,6 +222,15 @@ TEST(CifReader, SpaceGroupSources) {
         // The F centring alone leaves the rock salt's positions as they are.
         {"loop_\n_symmetry_equiv_pos_as_xyz\n" + f_centring, {}},
         {"loop_\n_space_group_symop_operation_xyz\n" + f_centring, {}},
+        {"loop_\n_space_group_symop.operation_xyz\n" + f_centring, {}},
+        // Magnetic operations alone, or with centrings; time reversal (the
+        // fourth part) moves no atom.
+        {"loop_\n_space_group_symop_magn_operation.xyz\nx,y,z,+1\nx,y+1/2,z+1/2,-1\nx+1/2,y,z+1/2,+1\n"
+         "x+1/2,y+1/2,z,-1\n",
+         {}},
+        {"loop_\n_space_group_symop.magn_operation_xyz\nx,y,z,+1\nx,y+1/2,z+1/2,-1\nx+1/2,y,z+1/2,+1\n"
+         "x+1/2,y+1/2,z,-1\n",
+         {}},
         {"loop_\n_space_group_symop_magn_operation.xyz\nx,y,z,+1\nloop_\n_space_group_symop_magn_centering.xyz\n"
          "x,y,z,+1\nx,y+1/2,z+1/2,-1\nx+1/2,y,z+1/2,+1\nx+1/2,y+1/2,z,-1\n",
          {}},
