@@ -29,8 +29,11 @@ std::optional<int> element_of(const std::string& symbol, int last_atomic_number)
         const char first = static_cast<char>(symbol[0] & ~0x20);
         if (first == 'D' || first == 'T') return 1;
     }
+    // Only the leading letters go to gemmi, which tests the second character
+    // with std::isalpha: a byte of a multi-byte character must not reach it.
+    const std::string letters = symbol.substr(0, symbol.size() > 1 && is_letter(symbol[1]) ? 2 : 1);
     gemmi::SmallStructure::Site probe;
-    gemmi::split_element_and_charge(symbol, &probe);
+    gemmi::split_element_and_charge(letters, &probe);
     if (probe.element == gemmi::El::X && symbol.size() >= 2 && is_lower(symbol[1])) {
         probe.element = gemmi::Element(std::string(1, symbol[0]));
     }
@@ -49,15 +52,15 @@ std::string isotope_of(const std::string& symbol) {
 }
 
 std::string warning_for_moments(cif::Block& block) {
+    const std::string prefix = "_atom_site_moment";
+    bool found = false;
     for (const cif::Item& item : block.items) {
-        if (item.type != cif::ItemType::Loop && item.type != cif::ItemType::Pair) continue;
-        const std::string& tag = item.type == cif::ItemType::Loop ? item.loop.tags.front() : item.pair[0];
-        if (gemmi::istarts_with(tag, "_atom_site_moment")) {
-            return "magnetic moments (_atom_site_moment) are not carried over; the spins written are the element "
-                   "table's";
-        }
+        if (item.type == cif::ItemType::Pair) found = found || gemmi::istarts_with(item.pair[0], prefix);
+        if (item.type != cif::ItemType::Loop) continue;
+        for (const std::string& tag : item.loop.tags) found = found || gemmi::istarts_with(tag, prefix);
     }
-    return {};
+    if (!found) return {};
+    return "magnetic moments (_atom_site_moment) are not carried over; the spins written are the element table's";
 }
 
 }  // namespace
