@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cell/reader/cell_parser.hpp"
+#include "cell/reader/cell_reader.hpp"
 #include "cell/writer.hpp"
 #include "param/templates.hpp"
 #include "param/writer.hpp"
@@ -34,10 +34,9 @@ cell::CellDocument seed_document(std::size_t ions) {
         text += '\n';
     }
     text += "%ENDBLOCK POSITIONS_FRAC\nKPOINT_MP_GRID : 4 4 3\n";
-    cell::CellParser parser(text);
-    auto document = parser.parse();
-    if (!document) std::abort();
-    return std::move(*document);
+    auto read = cell::read_cell(text);
+    if (!read) std::abort();
+    return std::move(read->document);
 }
 
 // The geometry-optimisation (0) or DOS (1) cell text of a seed of range(0) ions.

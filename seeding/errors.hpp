@@ -11,7 +11,6 @@
 #include <variant>
 
 #include "cell/reader/cif_reader.hpp"
-#include "cell/reader/parse_error.hpp"
 #include "param/builder.hpp"
 #include "support/error.hpp"
 #include "support/io_error.hpp"
@@ -100,8 +99,9 @@ public:
     struct ReadToString {
         IoError error;
     };
+    // A .cell file that is refused: the reader's error, whose text is the message.
     struct CellParseError {
-        cell::CellParseError error;
+        support::Error error;
     };
     struct CreateSeedDir {
         IoError error;

@@ -13,15 +13,9 @@
 
 #include "seeding/errors.hpp"
 #include "seeding/file_system.hpp"
+#include "seeding/seed_content.hpp"
 
 namespace seeding {
-
-// The files and links of one seed folder.
-struct SeedContent {
-    std::string seed;                                         // the folder's name
-    std::vector<std::pair<std::string, std::string>> files;   // name and text, in writing order
-    std::vector<std::string> links;                           // names linked to the working folder's file
-};
 
 class SeedWriter {
 public:

@@ -78,7 +78,7 @@ def read_cif_as_ase_should(cif, work):
 
 
 def table_potential_files():
-    names = re.findall(r'Element\{[^,]*,\s*"([^"]+)"', TABLE_SOURCE.read_text())
+    names = re.findall(r'Element\{\s*"([^"]+)"', TABLE_SOURCE.read_text())
     if len(names) != 103:
         raise SystemExit(f"expected 103 pseudopotential names in {TABLE_SOURCE}, found {len(names)}")
     return names

@@ -43,7 +43,7 @@ TEST(HostileFolders, SeedFolderThatIsALinkIsRefusedBeforeAnythingIsWritten) {
         const auto outside_before = snapshot(f.outside.path());
         const auto result = run_tool(f.work.path());
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "Error: NaCl: Error during creating seed dir: the seed folder is a symbolic link\n");
+        EXPECT_EQ(result.err, "Error: NaCl: the seed folder is a symbolic link; move it away, or rename the structure file\n");
         EXPECT_EQ(snapshot(f.work.path()), work_before);
         EXPECT_EQ(snapshot(f.outside.path()), outside_before);
     }
@@ -54,7 +54,7 @@ TEST(HostileFolders, DanglingLinkAsSeedFolderIsRefused) {
     std::filesystem::create_symlink(f.outside / "not-there", f.work / "NaCl");
     const auto result = run_tool(f.work.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: NaCl: Error during creating seed dir: the seed folder is a symbolic link\n");
+    EXPECT_EQ(result.err, "Error: NaCl: the seed folder is a symbolic link; move it away, or rename the structure file\n");
     EXPECT_FALSE(std::filesystem::exists(f.outside / "not-there"));
 }
 

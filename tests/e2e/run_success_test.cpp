@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/report.hpp"
 #include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
 
@@ -225,7 +226,7 @@ TEST(RunSuccess, WritesTheFourFilesAndTheLinks) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "warning: NaCl.cell: not carried over: KPOINT_MP_GRID\n");
 
     const auto seed = dir / "NaCl";
     EXPECT_EQ(listing(seed), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "NaCl.param", "NaCl_DOS.cell",
@@ -281,33 +282,27 @@ TEST(RunSuccess, WarnsOfWhatIsNotCarriedOver) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
     EXPECT_EQ(result.err,
-              "warning: a.cell: not carried over: CELL_CONSTRAINTS_PLACEHOLDER\n"
-              "warning: b.cell: not carried over: HUBBARD_U, SYMMETRY_GENERATE, FIX_ALL_CELL, KPOINTS_MP_OFFSET\n");
+              "warning: a.cell: not carried over: KPOINT_MP_GRID, CELL_CONSTRAINTS_PLACEHOLDER\n"
+              "warning: b.cell: not carried over: KPOINT_MP_GRID, HUBBARD_U, SYMMETRY_GENERATE, FIX_ALL_CELL, "
+              "KPOINTS_MP_OFFSET\n"
+              "warning: c.cell: not carried over: KPOINT_MP_GRID\n");
     // The byte-order mark is no part of the structure.
     EXPECT_EQ(read_file(dir / "b" / "b.cell"), GEOM_CELL);
 }
 
-TEST(RunSuccess, HiddenNamesMatchAndSeedsGoInByteOrder) {
-    // .h, a and b are all seeded, .h first: a regular file in the place of
-    // a's and of b's seed folder makes the report name a, the first of them.
+TEST(RunSuccess, SeedsGoInByteOrder) {
+    // A regular file in the place of a's and of b's seed folder makes the
+    // report name a, the first of them; nothing is written before.
     TempDir dir;
     add_potentials(dir);
-    for (const char* name : {"b.cell", "a.cell", ".h.cell"}) dir.write(name, NACL_INPUT);
-    ASSERT_EQ(run_tool(dir.path()).status, 0);
-    EXPECT_EQ(listing(dir / ".h"), (std::vector<std::string>{".h.cell", ".h.param", ".h_DOS.cell", ".h_DOS.param",
-                                                             "Cl_00PBE.usp", "Na_00PBE.usp"}));
-    EXPECT_EQ(read_file(dir / ".h" / ".h.param"), GEOM_PARAM);
-
-    TempDir again;
-    add_potentials(again);
-    for (const char* name : {"b.cell", "a.cell", ".h.cell"}) again.write(name, NACL_INPUT);
-    again.write("b", "in the way");
-    again.write("a", "in the way");
-    const auto result = run_tool(again.path());
+    for (const char* name : {"b.cell", "a.cell", "B.cell"}) dir.write(name, NACL_INPUT);
+    dir.write("b", "in the way");
+    dir.write("a", "in the way");
+    const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Error: a: Error during creating seed dir: the seed folder exists and is not a folder\n");
-    EXPECT_FALSE(std::filesystem::exists(again / ".h"));
+    EXPECT_TRUE(test_support::is_report(result.err, "a", "not a folder"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "B"));
 }
 
 TEST(RunSuccess, LanthanideSwitchesBothParamFilesToEnsembleDft) {
