@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "cell/close_atoms.hpp"
 #include "seeding/seed_slots.hpp"
 #include "seeding/structures.hpp"
 #include "seeding/study.hpp"
@@ -103,6 +104,11 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
         if (on_read) on_read(i + 1);
         if (!read) {
             if (!problem(std::move(read.error()))) return outcome;
+            continue;
+        }
+        // Two atoms on top of each other are no structure CASTEP can run.
+        if (auto close = cell::check_close_atoms(read->document)) {
+            if (!problem(std::move(*close).in_file(names[i]))) return outcome;
             continue;
         }
         auto species = choose_species(read->document, seed_name_of(names[i]));

@@ -13,14 +13,7 @@ namespace {
 std::expected<cell::StructureRead, support::Error> parse(StructureFormat format, std::string_view text,
                                                          const std::string& file_name) {
     switch (format) {
-        case StructureFormat::Cif: {
-            auto document = cell::read_cif_structure(text, file_name);
-            if (!document) {
-                auto error = support::Error::at_line(document.error().line().value_or(0), document.error().message());
-                return std::unexpected(std::move(error));
-            }
-            return cell::StructureRead{std::move(*document), {}, {}};
-        }
+        case StructureFormat::Cif: return cell::read_cif_structure(text, file_name);
         case StructureFormat::Cell: break;
     }
     return cell::read_cell(text);

@@ -2,8 +2,10 @@
 // every spin form, sections read past. The written cell keeps the structure.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "common/report.hpp"
 #include "common/run_tool.hpp"
 #include "common/temp_dir.hpp"
 
@@ -93,6 +95,61 @@ TEST(CellInput, AnAntiferromagnetKeepsItsUnitAndTheSignsOfItsSpins) {
         const std::string text = read_file(dir / "FeO" / param);
         EXPECT_NE(text.find("\nSPIN : 0\n"), std::string::npos) << param;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two atoms closer than 0.5 Å, periodic images included, are refused at the
+// second atom's line; the members of one mixture share their site.
+TEST(CellInput, AtomsOnTopOfEachOtherAreRefused) {
+    const std::string lattice = "%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n";  // lines 1-5
+    const auto positions = [](const std::string& rows) {
+        return "%BLOCK POSITIONS_FRAC\n" + rows + "%ENDBLOCK POSITIONS_FRAC\n";  // rows from line 7
+    };
+    const struct {
+        const char* name;
+        std::string rows;
+        std::string place;  // empty: seeded
+        std::string text;
+    } cases[] = {
+        {"two atoms 0.10 Å apart", "Na 0 0 0\nCl 0.5 0.5 0.5\nNa 0.02 0 0\n", "a.cell:9",
+         "atoms 1 (Na) and 3 (Na) are 0.10"},
+        {"across the cell's face", "Na 0.995 0.5 0.5\nCl 0.005 0.5 0.5\n", "a.cell:8",
+         "atoms 1 (Na) and 2 (Cl) are 0.05"},
+        {"a mixture shares its site",
+         "Na 0 0 0 MIXTURE:(1 0.5)\nCl 0 0 0 MIXTURE:(1 0.5)\nCl 0.5 0.5 0.5\n", "", ""},
+        {"0.5 Å apart is far enough", "Na 0 0 0\nCl 0.1 0 0\n", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("Na_00PBE.usp", " 340 FINE\n");
+        dir.write("Cl_00PBE.usp", " 400 FINE\n");
+        dir.write("a.cell", lattice + positions(c.rows));
+        const auto result = run_tool(dir.path());
+        if (c.place.empty()) {
+            EXPECT_EQ(result.status, 0) << result.err;
+        } else {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_TRUE(test_support::is_report(result.err, c.place, c.text));
+            EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+        }
+    }
+}
+
+TEST(CellInput, CheckNamesEveryStructureWithAtomsOnTopOfEachOther) {
+    TempDir dir;
+    dir.write("Na_00PBE.usp", " 340 FINE\n");
+    const std::string lattice = "%BLOCK LATTICE_ABC\n5 5 5\n90 90 90\n%ENDBLOCK LATTICE_ABC\n";
+    dir.write("a.cell", lattice + "%BLOCK POSITIONS_ABS\nNa 0 0 0\nNa 0 0 0.2\n%ENDBLOCK POSITIONS_ABS\n");
+    dir.write("b.cell", lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n");
+    dir.write("c.cell", lattice + "%BLOCK POSITIONS_ABS\nbohr\nNa 0 0 0\nNa 0 0 0.5\n%ENDBLOCK POSITIONS_ABS\n");
+    const auto result = test_support::run_tool_args(dir.path(), {"--check"});
+    EXPECT_EQ(result.status, 1);
+    test_support::expect_reports(result.err,
+                                 {{"a.cell:7", "are 0.20 \xc3\x85 apart"}, {"c.cell:8", "are 0.26 \xc3\x85 apart"}});
 }
 
 }  // namespace
