@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <optional>
 #include <cmath>
 #include <string>
 
 #include "support/file_system.hpp"
+#include "support/number_text.hpp"
 #include "support/text.hpp"
 
 namespace seeding {
@@ -48,16 +48,14 @@ std::expected<std::uint32_t, std::string> on_the_fly_hint(std::string_view defin
         field = rest.substr(0, bar);
         rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
     }
-    double hartree = 0.0;
-    const auto [end, status] = std::from_chars(field.data(), field.data() + field.size(), hartree);
-    if (field.empty() || status != std::errc{} || end != field.data() + field.size() || !std::isfinite(hartree) ||
-        hartree <= 0.0 || hartree > 1.0e8) {
+    const std::optional<double> hartree = support::parse_real(field);
+    if (!hartree || !std::isfinite(*hartree) || *hartree <= 0.0 || *hartree > 1.0e8) {
         return std::unexpected("the " + std::string(hint_word(level)) + " cutoff \"" + std::string(field) +
                                "\" of the on-the-fly definition \"" + std::string(definition) +
                                "\" is not a positive number of hartree");
     }
     constexpr double EV_PER_HARTREE = 27.211386;
-    return static_cast<std::uint32_t>(std::llround(hartree * EV_PER_HARTREE));
+    return static_cast<std::uint32_t>(std::llround(*hartree * EV_PER_HARTREE));
 }
 
 namespace {
@@ -192,7 +190,7 @@ std::expected<std::uint32_t, support::Error> read_hint_from(int fd, HintLevel le
     LineReader reader(fd);
     std::string line;
     support::Error error;
-    for (std::size_t number = 1;; ++number) {
+    for (;;) {
         auto more = reader.next(line);
         if (!more) return std::unexpected(std::move(more.error()));
         if (!*more) {

@@ -1,10 +1,16 @@
 // Reading of reals: the grammar is documented in number_text.hpp.
 
+#include <cerrno>
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <system_error>
+
+#include <locale.h>
+#include <stdlib.h>
 
 #include "support/number_text.hpp"
 #include "support/text.hpp"
@@ -91,6 +97,37 @@ bool too_large(const Decimal& d) {
     return leading + exponent >= 0;
 }
 
+// The correctly rounded value of `text`, a plain decimal ("12.5e-3", digits
+// only in the mantissa, no sign); errc::result_out_of_range beyond the range
+// of a double. std::from_chars where the library has it for doubles; glibc's
+// strtod in the C locale (which this program never changes from) elsewhere,
+// as in libc++ before version 20, which is as exact.
+struct Converted {
+    double value = 0.0;
+    std::errc error{};
+    std::size_t used = 0;
+};
+Converted convert(std::string_view text) {
+    Converted out;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out.value);
+    out.error = ec;
+    out.used = static_cast<std::size_t>(ptr - text.data());
+#else
+    static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+    const std::string copy(text);  // strtod needs the text ended
+    char* end = nullptr;
+    errno = 0;
+    out.value = ::strtod_l(copy.c_str(), &end, c_locale);
+    out.used = static_cast<std::size_t>(end - copy.c_str());
+    // glibc also says ERANGE for a result below the normal range, which it
+    // gives correctly rounded (a denormal, or zero): only an overflow is out
+    // of range as from_chars counts it.
+    if (errno == ERANGE && std::isinf(out.value)) out.error = std::errc::result_out_of_range;
+#endif
+    return out;
+}
+
 // The value of an unsigned decimal, correctly rounded.
 std::optional<double> decimal_value(const Decimal& d) {
     std::string text;
@@ -102,23 +139,18 @@ std::optional<double> decimal_value(const Decimal& d) {
         text += 'e';
         text += d.exponent;
     }
-    double value = 0.0;
-    const char* const end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (ptr != end) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) return too_large(d) ? INFINITY_VALUE : 0.0;
-    if (ec != std::errc{}) return std::nullopt;
-    return value;
+    const Converted converted = convert(text);
+    if (converted.used != text.size()) return std::nullopt;
+    if (converted.error == std::errc::result_out_of_range) return too_large(d) ? INFINITY_VALUE : 0.0;
+    if (converted.error != std::errc{}) return std::nullopt;
+    return converted.value;
 }
 
 // The value of a run of digits as a double; beyond the largest, infinity.
 double digits_value(std::string_view digits) {
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                           std::chars_format::fixed);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) return INFINITY_VALUE;
-    return value;
+    const Converted converted = convert(digits);
+    if (converted.error == std::errc::result_out_of_range) return INFINITY_VALUE;
+    return converted.value;
 }
 
 }  // namespace
