@@ -89,15 +89,13 @@ std::expected<param::CastepParam, SeedingErrors> Configurator::build_param(const
     }
 
     const double spin = document.total_spin();
-    auto built = geometry_optimisation ? param::geom_opt_param_template(cutoff, spin)
-                                       : param::dos_opt_param_template(cutoff, spin);
-    if (!built) return std::unexpected(SeedingErrors::ParamBuildingError{std::move(built.error())});
-
-    if (f_block && built->electro_min) {
-        built->electro_min->metals_method = param::MetalsMethod::EDFT;
-        built->electro_min->num_occ_cycles = 6;
+    param::CastepParam built = geometry_optimisation ? param::geom_opt_param_template(cutoff, spin)
+                                                     : param::dos_opt_param_template(cutoff, spin);
+    if (f_block && built.electro_min) {
+        built.electro_min->metals_method = param::MetalsMethod::EDFT;
+        built.electro_min->num_occ_cycles = 6;
     }
-    return std::move(*built);
+    return built;
 }
 
 }  // namespace seeding

@@ -93,7 +93,6 @@ std::string SeedingErrors::message() const {
             [](const WriteError& v) { return "Error during writing: " + v.error.message(); },
             [](const DirectoryExist&) { return std::string("Directory already exists"); },
             [](const CutoffEnergy& v) { return "Error getting cutoff energy: " + v.error.message(); },
-            [](const ParamBuildingError&) { return std::string("Error in building castep param"); },
             [](const CifParseError& v) { return "Error during reading CIF file: " + v.error.message(); },
             [](const SameSeedName& v) {
                 return "two structure files for the one seed folder `" + v.seed + "`; rename one of them";
@@ -111,7 +110,6 @@ const support::LegacyError* SeedingErrors::cause() const {
                           [](const ReadToString& v) -> const support::LegacyError* { return &v.error; },
                           [](const CellParseError& v) -> const support::LegacyError* { return &v.error; },
                           [](const CutoffEnergy& v) -> const support::LegacyError* { return &v.error; },
-                          [](const ParamBuildingError& v) -> const support::LegacyError* { return &v.error; },
                           [](const CifParseError& v) -> const support::LegacyError* { return &v.error; },
                           [](const auto&) -> const support::LegacyError* { return nullptr; },
                       },
@@ -133,7 +131,6 @@ std::string SeedingErrors::debug() const {
             [](const WriteError& v) { return "WriteError(" + v.error.debug() + ")"; },
             [](const DirectoryExist&) { return std::string("DirectoryExist"); },
             [](const CutoffEnergy& v) { return "CutoffEnergy(" + v.error.debug() + ")"; },
-            [](const ParamBuildingError& v) { return "ParamBuildingError(" + v.error.debug() + ")"; },
             [](const CifParseError& v) { return "CifParseError(" + v.error.debug() + ")"; },
             [](const SameSeedName& v) { return "SameSeedName(" + debug_quoted(v.seed) + ")"; },
         },

@@ -12,7 +12,6 @@
 
 #include "cell/reader/cif_reader.hpp"
 #include "cell/reader/parse_error.hpp"
-#include "param/builder.hpp"
 #include "support/error.hpp"
 #include "support/io_error.hpp"
 
@@ -119,9 +118,6 @@ public:
     struct CutoffEnergy {
         EnergyCutoffError error;
     };
-    struct ParamBuildingError {
-        param::CastepParamBuilderError error;
-    };
     // A CIF file whose structure cannot be read or written as ions.
     struct CifParseError {
         cell::CifError error;
@@ -133,7 +129,7 @@ public:
     using Variant =
         std::variant<InvalidPattern, NoMatchingResults, MatchingCellFiles, GlobError, ReadToString, CellParseError,
                      CreateSeedDir, SoftlinkError, CopyError, WriteError, DirectoryExist, CutoffEnergy,
-                     ParamBuildingError, CifParseError, SameSeedName>;
+                     CifParseError, SameSeedName>;
 
     template <typename V>
     SeedingErrors(V v)  // NOLINT: implicit wrapping of a variant value

@@ -602,12 +602,13 @@ TEST(ParamWriter, DocumentJoins) {
         std::string expected;
     } cases[] = {
         {"no groups", empty, ""},
-        {"task only", task_only, "TASK : GeometryOptimization"},
-        {"two groups", two_groups, "TASK : SinglePoint\nCUT_OFF_ENERGY :  500.000000000000000"},
-        {"an empty group between", empty_group_between, "TASK : SinglePoint\n\nCUT_OFF_ENERGY :  500.000000000000000"},
-        {"two empty groups", empty_groups_only, "\n"},
-        {"eleven empty groups", all_groups_empty, std::string(10, '\n')},
-        {"last group only", last_group_only, "XC_FUNCTIONAL : PBE"},
+        {"task only", task_only, "TASK : GeometryOptimization\n"},
+        {"two groups", two_groups, "TASK : SinglePoint\nCUT_OFF_ENERGY :  500.000000000000000\n"},
+        {"an empty group between", empty_group_between,
+         "TASK : SinglePoint\n\nCUT_OFF_ENERGY :  500.000000000000000\n"},
+        {"two empty groups", empty_groups_only, "\n\n"},
+        {"eleven empty groups", all_groups_empty, std::string(11, '\n')},
+        {"last group only", last_group_only, "XC_FUNCTIONAL : PBE\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(to_string(c.document), c.expected) << c.name;
 }
@@ -641,15 +642,15 @@ TEST(ParamWriter, GroupsAreWrittenInTheirFixedOrder) {
               "MIX_HISTORY_LENGTH : 2\n"
               "POPN_CALCULATE : true\n"
               "GEOM_MAX_ITER : 1\n"
-              "XC_FUNCTIONAL : LDA");
+              "XC_FUNCTIONAL : LDA\n");
 }
 
 TEST(ParamWriter, DocumentsAreValuesThatCanBeCopied) {
     CastepParam original = with_task(CastepTask::BandStructure);
     CastepParam copy = original;
     copy.general->task = CastepTask::SinglePoint;
-    EXPECT_EQ(to_string(original), "TASK : BandStructure");
-    EXPECT_EQ(to_string(copy), "TASK : SinglePoint");
+    EXPECT_EQ(to_string(original), "TASK : BandStructure\n");
+    EXPECT_EQ(to_string(copy), "TASK : SinglePoint\n");
     EXPECT_NE(original, copy);
 }
 

@@ -85,8 +85,6 @@ TEST(SeedingErrors, MessagesAndCauseChains) {
          "Error getting cutoff energy: the FINE cutoff hint is 0",
          {"the FINE cutoff hint is 0"},
          R"(CutoffEnergy(ZeroHint("FINE")))"},
-        {SeedingErrors::ParamBuildingError{param::CastepParamBuilderError::validation_error("bad basis")},
-         "Error in building castep param", {"bad basis"}, R"(ParamBuildingError(ValidationError("bad basis")))"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.error.message(), row.message);
