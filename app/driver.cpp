@@ -16,6 +16,7 @@
 #include "seeding/configurator.hpp"
 #include "seeding/file_system.hpp"
 #include "seeding/seed_writer.hpp"
+#include "seeding/settings.hpp"
 #include "seeding/study.hpp"
 #include "seeding/task_cell.hpp"
 #include "support/number_text.hpp"
@@ -161,6 +162,18 @@ int check_tool(const std::filesystem::path& root) {
     return 0;
 }
 
+int init_tool(const std::filesystem::path& root) {
+    if (auto written = seeding::write_settings_template(root); !written) {
+        write_out(stderr, "Error: " + written.error().message() + "\n");
+        return 1;
+    }
+    const std::string done = "Wrote castep-prep.toml: every setting, commented out, with its default\n";
+    if (std::fputs(done.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        return fail(support::IoError::from_errno(errno));
+    }
+    return 0;
+}
+
 int run_command(int argc, const char* const* argv) {
     const Command command = parse_command_line(argc, argv);
     if (const auto* bad = std::get_if<command::Bad>(&command)) {
@@ -183,6 +196,7 @@ int run_command(int argc, const char* const* argv) {
     auto working_dir = fs::current_dir();
     if (!working_dir) return fail(working_dir.error());
     if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir);
+    if (std::holds_alternative<command::Init>(command)) return init_tool(*working_dir);
     return run_tool(*working_dir);
 }
 
