@@ -236,16 +236,27 @@ std::string not_a_keyword(std::string_view name, std::string message) {
 }
 
 // `skip_tables`: [param] itself, whose tables ([param.geometry], unknown
-// ones) are read or refused as tables.
+// ones) and the keys geometry and dos are read or refused as tables.
 void Checker::read_param_table(std::string_view shown, const toml::table& table, ParamSettings& entries,
                                bool skip_tables) {
+    // Tables iterate by name; the keywords are read in the order of the
+    // file, so that a keyword set twice is reported where it is set again.
+    std::vector<std::pair<const toml::key*, const toml::node*>> in_order;
+    for (auto&& [key, node] : table) in_order.emplace_back(&key, &node);
+    std::sort(in_order.begin(), in_order.end(), [](const auto& a, const auto& b) {
+        const auto& x = a.first->source().begin;
+        const auto& y = b.first->source().begin;
+        return std::pair(x.line, x.column) < std::pair(y.line, y.column);
+    });
     // Where each keyword (by its text) is set in this table.
     std::map<std::string_view, std::size_t> lines;
     const std::string prefix = "[" + std::string(shown) + "] ";
-    for (auto&& [key, node] : table) {
+    for (const auto& [key_in_table, node_in_table] : in_order) {
+        const toml::key& key = *key_in_table;
+        const toml::node& node = *node_in_table;
         const std::string_view name = key.str();
         const auto text = param::keyword_text(name);
-        if (skip_tables && node.is_table() && !text) continue;
+        if (skip_tables && ((node.is_table() && !text) || name == "geometry" || name == "dos")) continue;
         if (!text) {
             auto refused = param::check_keyword(name, true);
             fail(key.source(), prefix + key_text(name) + ": " + not_a_keyword(name, std::move(refused.error())));
@@ -279,10 +290,6 @@ void Checker::read_param_table(std::string_view shown, const toml::table& table,
         lines.emplace(*text, line);
         entries.push_back(ParamEntry{{std::string(name), *value}, line, key.source().begin.column});
     }
-    // Tables iterate by name; the keywords are kept in the order of the file.
-    std::sort(entries.begin(), entries.end(), [](const ParamEntry& a, const ParamEntry& b) {
-        return std::pair(a.line, a.column) < std::pair(b.line, b.column);
-    });
 }
 
 void Checker::read_param(const toml::table& table, Settings& settings) {
@@ -306,17 +313,16 @@ void Checker::read_param(const toml::table& table, Settings& settings) {
     read_param_table("param", table, settings.param_both, true);
 }
 
-// Whether a table name is an element symbol ("Fe") or a species label
-// ("Fe:1": the symbol, a colon, 1 to 8 letters, digits or _).
-bool species_name(std::string_view name) {
-    const std::size_t colon = name.find(':');
-    const std::string_view symbol = name.substr(0, colon);
-    if (symbol.empty() || !((symbol[0] >= 'A' && symbol[0] <= 'Z') || (symbol[0] >= 'a' && symbol[0] <= 'z'))) {
-        return false;
-    }
-    if (!periodic_table::from_str(symbol)) return false;
-    if (colon == std::string_view::npos) return true;
-    const std::string_view label = name.substr(colon + 1);
+// Whether the text is an element symbol as written in structures ("Fe").
+bool element_symbol(std::string_view symbol) {
+    // from_str also takes atomic numbers, which no structure uses as a name.
+    const bool letter = !symbol.empty() && ((symbol[0] >= 'A' && symbol[0] <= 'Z') ||
+                                            (symbol[0] >= 'a' && symbol[0] <= 'z'));
+    return letter && periodic_table::from_str(symbol).has_value();
+}
+
+// Whether the text is a species label: 1 to 8 letters, digits or _.
+bool species_label(std::string_view label) {
     return !label.empty() && label.size() <= 8 && bare_key(label) && label.find('-') == std::string_view::npos;
 }
 
@@ -370,9 +376,12 @@ void Checker::read_elements(const toml::table& table, Settings& settings) {
     for (auto&& [key, node] : table) {
         const std::string_view name = key.str();
         const std::string shown = "elements." + key_text(name);
-        if (!species_name(name)) {
+        const std::size_t colon = name.find(':');
+        const std::string_view symbol = name.substr(0, colon);
+        if (element_symbol(symbol) && colon != std::string_view::npos && !species_label(name.substr(colon + 1))) {
+            fail(key.source(), "[" + shown + "]: a species label is 1 to 8 letters, digits or _ after the element");
+        } else if (!element_symbol(symbol)) {
             std::string what = "[" + shown + "]: not an element symbol or a species label such as Fe or \"Fe:1\"";
-            const std::string_view symbol = name.substr(0, name.find(':'));
             if (const auto near = support::near_miss(symbol, element_symbols())) {
                 what += "; did you mean ";
                 what += *near;
@@ -407,12 +416,13 @@ void Checker::read_top(const toml::table& root, Settings& settings) {
         } else {
             // A key above every table header.
             std::string what = key_text(name) + ": a key outside every table";
-            const auto in = [name](std::span<const std::string_view> keys) {
-                return std::ranges::find(keys, name) != keys.end();
-            };
-            if (in(kpoints_keys)) what += "; it belongs below [kpoints]";
-            if (in(cutoff_keys)) what += "; it belongs below [cutoff]";
-            if (param::keyword_text(name)) what += "; .param keywords belong below [param]";
+            if (param::keyword_text(name)) {
+                what += "; .param keywords belong below [param]";
+            } else if (const auto near = support::near_miss(name, kpoints_keys)) {
+                what += "; did you mean " + std::string(*near) + " below [kpoints]?";
+            } else if (const auto near_cutoff = support::near_miss(name, cutoff_keys)) {
+                what += "; did you mean " + std::string(*near_cutoff) + " below [cutoff]?";
+            }
             fail(key.source(), std::move(what));
         }
     }

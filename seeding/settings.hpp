@@ -54,16 +54,16 @@ struct CutoffSettings {
 
 // What [elements.X] sets for an element ("Fe") or a labelled species ("Fe:1").
 struct SpeciesSettings {
-    std::optional<double> spin;
-    std::optional<std::string> potential;  // a file, a library name or an on-the-fly string
-    std::optional<double> mass;            // atomic mass units
-    std::optional<std::uint32_t> lcao_states;
+    std::optional<double> spin{};
+    std::optional<std::string> potential{};  // a file, a library name or an on-the-fly string
+    std::optional<double> mass{};            // atomic mass units
+    std::optional<std::uint32_t> lcao_states{};
     bool operator==(const SpeciesSettings&) const = default;
 };
 
 // One keyword of a [param] table and where the file gives it.
 struct ParamEntry {
-    param::KeywordSetting keyword;  // the name as written and the value
+    param::KeywordSetting keyword{};  // the name as written and the value
     std::size_t line = 0;
     std::size_t column = 0;
     bool operator==(const ParamEntry&) const = default;
@@ -75,14 +75,14 @@ struct ParamEntry {
 using ParamSettings = std::vector<ParamEntry>;
 
 struct Settings {
-    std::optional<double> kpoint_spacing;    // [kpoints] spacing, 1/Å
-    std::optional<double> dos_path_spacing;  // [kpoints] dos_path_spacing, 1/Å
-    CutoffSettings cutoff;
-    ParamSettings param_both;      // [param]
-    ParamSettings param_geometry;  // [param.geometry]
-    ParamSettings param_dos;       // [param.dos]
+    std::optional<double> kpoint_spacing{};    // [kpoints] spacing, 1/Å
+    std::optional<double> dos_path_spacing{};  // [kpoints] dos_path_spacing, 1/Å
+    CutoffSettings cutoff{};
+    ParamSettings param_both{};      // [param]
+    ParamSettings param_geometry{};  // [param.geometry]
+    ParamSettings param_dos{};       // [param.dos]
     // By the table's name as written: "Fe", "Fe:1".
-    std::map<std::string, SpeciesSettings> species;
+    std::map<std::string, SpeciesSettings> species{};
     bool present = false;  // whether the file was there
     bool operator==(const Settings&) const = default;
 };

@@ -75,7 +75,9 @@ std::optional<std::string_view> near_miss(std::string_view word, std::span<const
     const auto word_parts = parts(word);
     for (const std::string_view candidate : candidates) {
         const auto candidate_parts = parts(candidate);
-        if (parts_within(candidate_parts, word_parts) || parts_within(word_parts, candidate_parts)) {
+        const bool begins = word.size() >= 3 && word.size() < candidate.size() &&
+                            same_ci(word, candidate.substr(0, word.size()));
+        if (begins || parts_within(candidate_parts, word_parts) || parts_within(word_parts, candidate_parts)) {
             const std::size_t distance = edit_distance(word, candidate);
             if (distance < best_distance) {
                 best = candidate;
