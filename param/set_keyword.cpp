@@ -68,9 +68,6 @@ concept EitherKeyword = requires { typename EitherParts<T>::First; };
 template <class T>
 concept HasFields = requires(T& record) { record.fields(); };
 
-template <class>
-inline constexpr bool unsupported_value_type = false;
-
 // ---- Values -------------------------------------------------------------------
 
 template <class T, class U>
@@ -105,10 +102,9 @@ std::expected<K, std::string> keyword_value(const ParamValue& value) {
             return as<K>(member_index(value, EnumText<V>::texts));
         } else if constexpr (std::same_as<V, ContinuationTarget>) {
             return as<K>(continuation_value(value));
-        } else if constexpr (std::same_as<V, WriteCheckpoint>) {
-            return as<K>(write_checkpoint_value(value));
         } else {
-            static_assert(unsupported_value_type<V>, "a keyword value type without a reading from settings");
+            static_assert(std::same_as<V, WriteCheckpoint>, "a keyword value type without a reading from settings");
+            return as<K>(write_checkpoint_value(value));
         }
     }
 }

@@ -153,6 +153,7 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
          "[cutoff] level: expected one of coarse, medium, fine, precise, extreme, found \"fin\"; did you mean "
          "\"fine\"?"},
         {"[cutoff]\nlevel = 3\n", "2:9", "expected one of coarse, medium, fine, precise, extreme, found 3"},
+        {"[cutoff]\nlevel = { a = 1 }\n", "2:9", "found a table"},
         {"[cutoff]\nmargin = -0.1\n", "2:10", "[cutoff] margin: expected a fraction from 0 to 1"},
         {"[cutoff]\nmargin = 10\n", "2:10", "found 10"},
         {"[cutoff]\nmargin = 0.1234567\n", "2:10", "at most six decimals (0.1 adds 10 %), found 0.1234567"},
