@@ -1,15 +1,29 @@
 #include "seeding/toml_tree.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <utility>
+
+#include "support/text.hpp"
 
 // toml++ is used header-only and without exceptions, so that a parse error is
 // a value like every other mistake; its writers are not needed. This is the
 // one file that includes it.
+//
+// toml++ 3.3 asserts on some malformed input that its parser goes on to
+// report as an error ("[#": a table header without a key), and in optimised
+// builds turns the same checks into assumptions, which such input breaks. Its
+// checks are therefore made to do nothing, in every build, so that the error
+// is what comes out.
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
+#define TOML_ASSERT(expr) static_cast<void>(0)
+#pragma push_macro("NDEBUG")
+#undef NDEBUG
 #include <toml++/toml.h>
+#pragma pop_macro("NDEBUG")
 
 namespace seeding {
 
@@ -59,9 +73,94 @@ TomlValue convert(const toml::node& node) {
     return value;
 }
 
+// The first character toml++ 3.3 must not be given: one that is not ASCII
+// outside quotes and comments, where TOML allows none (keys, numbers, dates
+// and the rest are ASCII), or right after a backslash in a multi-line basic
+// string, where TOML allows one after a line-ending backslash. On some of
+// these (an "é" as a key) toml++ reaches a point it declares unreachable,
+// which is undefined behaviour; here they are refused before it reads.
+std::optional<support::Error> unreadable_character(std::string_view text) {
+    enum class State : std::uint8_t { Outside, Comment, Basic, Literal, MultiBasic, MultiLiteral, AfterBackslash };
+    State state = State::Outside;
+    std::size_t line = 1;
+    std::size_t column = 1;
+    std::size_t i = 0;
+    const auto at = [&text, &i](std::string_view what) { return text.substr(i).starts_with(what); };
+    // Moves past `count` bytes, counting lines and characters.
+    const auto advance = [&](std::size_t count) {
+        for (const std::size_t end = std::min(text.size(), i + count); i < end; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else if ((static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U) {
+                ++column;
+            }
+        }
+    };
+    const auto refuse = [&](std::string_view why) {
+        std::size_t length = 1;
+        while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0U) == 0x80U) ++length;
+        std::string what;
+        support::append_quoted(what, text.substr(i, length));
+        what += why;
+        support::Error error = support::Error::at_line(line, std::move(what));
+        error.column = column;
+        return error;
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        const bool ascii = (static_cast<unsigned char>(c) & 0x80U) == 0;
+        switch (state) {
+            case State::Outside:
+                if (!ascii) return refuse(" outside quotes, where TOML allows only ASCII characters");
+                if (at(R"(""")") || at("'''")) {
+                    state = c == '"' ? State::MultiBasic : State::MultiLiteral;
+                    advance(3);
+                    continue;
+                }
+                if (c == '#') state = State::Comment;
+                if (c == '"') state = State::Basic;
+                if (c == '\'') state = State::Literal;
+                break;
+            case State::Comment:
+                if (c == '\n') state = State::Outside;
+                break;
+            case State::Basic:
+                if (c == '\\') advance(1);  // the escaped character is skipped with it
+                if (c == '"' || c == '\n') state = State::Outside;
+                break;
+            case State::Literal:
+                if (c == '\'' || c == '\n') state = State::Outside;
+                break;
+            case State::MultiBasic:
+            case State::MultiLiteral: {
+                const std::string_view close = state == State::MultiBasic ? R"(""")" : "'''";
+                if (state == State::MultiBasic && c == '\\') {
+                    state = State::AfterBackslash;
+                } else if (at(close)) {
+                    // Up to two more quotes belong to the string: the last three close it.
+                    std::size_t run = 3;
+                    while (run < 5 && i + run < text.size() && text[i + run] == close[0]) ++run;
+                    advance(run);
+                    state = State::Outside;
+                    continue;
+                }
+                break;
+            }
+            case State::AfterBackslash:
+                if (!ascii) return refuse(" right after a backslash in a multi-line string, which cannot be read");
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n') state = State::MultiBasic;
+                break;
+        }
+        advance(1);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<TomlValue, support::Error> parse_toml(std::string_view text) {
+    if (auto refused = unreadable_character(text)) return std::unexpected(std::move(*refused));
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
         const TomlPlace place = place_of(parsed.error().source());

@@ -101,6 +101,17 @@ TEST(Settings, TablesMayBeWrittenInline) {
     EXPECT_EQ(settings->param_geometry[0].keyword, (param::KeywordSetting{"geom_max_iter", std::int64_t{9}}));
 }
 
+TEST(Settings, TextThatIsNotAsciiIsReadInStringsAndComments) {
+    const auto settings = read_text("# Fe\xcc\x81 d\xc3\xa9j\xc3\xa0 vu, 1/\xc3\x85\n"
+                                    "[elements.\"Fe:1\"]  # \xe2\x80\x83\n"
+                                    "potential = '/d\xc3\xa9p\xc3\xb4t/Fe.usp'\n"
+                                    "[param]\ncomment = \"\"\"\n\xc3\x85 \"\"\"\"\n");
+    ASSERT_TRUE(settings) << messages(settings.error()).front();
+    EXPECT_EQ(settings->species.at("Fe:1").potential, "/d\xc3\xa9p\xc3\xb4t/Fe.usp");
+    ASSERT_EQ(settings->param_both.size(), 1u);
+    EXPECT_EQ(settings->param_both[0].keyword.value, param::ParamValue(std::string("\xc3\x85 \"")));
+}
+
 TEST(Settings, NoFileOrAnEmptyOneGivesTheDefaults) {
     TempDir dir;
     const auto absent = seeding::read_settings(dir.path());
@@ -127,6 +138,14 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"[kpoints]\nspacing = \n", "2:11", "expected value"},
         {"[cutoff]\ncommon = true\ncommon = false\n", "3:10", "cannot redefine existing boolean 'common'"},
         {"[kpoints]\nspacing = 0,05\n", "2:12", "saw ','"},
+        {"[#", "1:2", "expected bare key starting character or string delimiter, saw '#'"},
+        {"[\x01kpoints]\n", "1:2", "saw '\\u0001'"},
+        {"# caf\xc3\xa9\x7f\n", "1:7", "control characters other than TAB (U+0009) are explicitly prohibited"},
+        {"[kpoints]\r\nspacing = 0.05\r\r\n", "2:16", "expected '\\n' after '\\r', saw '\\r'"},
+        // Refused before toml++ reads them: it cannot take them safely.
+        {"# \xc3\xa9\n\xc3\xa9l\xc3\xa9ment = 1\n", "2:1", "\"\xc3\xa9\" outside quotes, where TOML allows only ASCII"},
+        {"[param]\ncomment = \"\"\"x\\\n  \xc3\xa9\"\"\"\n", "3:3",
+         "\"\xc3\xa9\" right after a backslash in a multi-line string, which cannot be read"},
         // Tables.
         {"\n[kpoint]\nspacing = 0.05\n", "2:2", "unknown table [kpoint] (the tables are"},
         {"[kpoint]\n", "1:2", "did you mean [kpoints]?"},
