@@ -79,12 +79,17 @@ TomlValue convert(const toml::node& node) {
 // string, where TOML allows one after a line-ending backslash. On some of
 // these (an "é" as a key) toml++ reaches a point it declares unreachable,
 // which is undefined behaviour; here they are refused before it reads.
+//
+// A quote opens a string only where TOML lets one start: at the start of a
+// line or after white space, =, [, {, a comma or a dot. toml++ reads 3"é" as
+// one bare value, through the quote, so that "é" is outside quotes.
 std::optional<support::Error> unreadable_character(std::string_view text) {
     enum class State : std::uint8_t { Outside, Comment, Basic, Literal, MultiBasic, MultiLiteral, AfterBackslash };
     State state = State::Outside;
     std::size_t line = 1;
     std::size_t column = 1;
     std::size_t i = 0;
+    char previous = '\n';  // the last character read outside strings and comments
     const auto at = [&text, &i](std::string_view what) { return text.substr(i).starts_with(what); };
     // Moves past `count` bytes, counting lines and characters.
     const auto advance = [&](std::size_t count) {
@@ -111,26 +116,32 @@ std::optional<support::Error> unreadable_character(std::string_view text) {
         const char c = text[i];
         const bool ascii = (static_cast<unsigned char>(c) & 0x80U) == 0;
         switch (state) {
-            case State::Outside:
+            case State::Outside: {
                 if (!ascii) return refuse(" outside quotes, where TOML allows only ASCII characters");
-                if (at(R"(""")") || at("'''")) {
+                const bool opens = std::string_view(" \t\r\n=[{,.").find(previous) != std::string_view::npos;
+                previous = c;
+                if (opens && (at(R"(""")") || at("'''"))) {
                     state = c == '"' ? State::MultiBasic : State::MultiLiteral;
                     advance(3);
                     continue;
                 }
                 if (c == '#') state = State::Comment;
-                if (c == '"') state = State::Basic;
-                if (c == '\'') state = State::Literal;
+                if (opens && c == '"') state = State::Basic;
+                if (opens && c == '\'') state = State::Literal;
                 break;
+            }
             case State::Comment:
                 if (c == '\n') state = State::Outside;
+                previous = c;
                 break;
             case State::Basic:
                 if (c == '\\') advance(1);  // the escaped character is skipped with it
                 if (c == '"' || c == '\n') state = State::Outside;
+                previous = c;
                 break;
             case State::Literal:
                 if (c == '\'' || c == '\n') state = State::Outside;
+                previous = c;
                 break;
             case State::MultiBasic:
             case State::MultiLiteral: {
@@ -143,6 +154,7 @@ std::optional<support::Error> unreadable_character(std::string_view text) {
                     while (run < 5 && i + run < text.size() && text[i + run] == close[0]) ++run;
                     advance(run);
                     state = State::Outside;
+                    previous = close[0];
                     continue;
                 }
                 break;

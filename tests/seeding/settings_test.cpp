@@ -144,6 +144,7 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"[kpoints]\r\nspacing = 0.05\r\r\n", "2:16", "expected '\\n' after '\\r', saw '\\r'"},
         // Refused before toml++ reads them: it cannot take them safely.
         {"# \xc3\xa9\n\xc3\xa9l\xc3\xa9ment = 1\n", "2:1", "\"\xc3\xa9\" outside quotes, where TOML allows only ASCII"},
+        {"[cutoff]\nenergy = 3\"\xc3\xa9\"\n", "2:12", "outside quotes"},  // one bare value to toml++
         {"[param]\ncomment = \"\"\"x\\\n  \xc3\xa9\"\"\"\n", "3:3",
          "\"\xc3\xa9\" right after a backslash in a multi-line string, which cannot be read"},
         // Tables.
