@@ -81,8 +81,9 @@ TomlValue convert(const toml::node& node) {
 // which is undefined behaviour; here they are refused before it reads.
 //
 // A quote opens a string only where TOML lets one start: at the start of a
-// line or after white space, =, [, {, a comma or a dot. toml++ reads 3"é" as
-// one bare value, through the quote, so that "é" is outside quotes.
+// line or after white space, =, [, {, a comma, or a dot between keys. toml++
+// reads 3"é" or 0.'é' as one bare value, through the quote, so that "é" is
+// outside quotes.
 std::optional<support::Error> unreadable_character(std::string_view text) {
     enum class State : std::uint8_t { Outside, Comment, Basic, Literal, MultiBasic, MultiLiteral, AfterBackslash };
     State state = State::Outside;
@@ -90,6 +91,20 @@ std::optional<support::Error> unreadable_character(std::string_view text) {
     std::size_t column = 1;
     std::size_t i = 0;
     char previous = '\n';  // the last character read outside strings and comments
+    bool in_value = false;  // after =, or in an array, rather than among keys
+    std::string nesting;    // the open [ of arrays and { of inline tables
+    // Follows whether keys or a value come next, for the dots.
+    const auto note = [&](char c) {
+        if (c == '=') in_value = true;
+        if (c == '{') nesting += c;
+        if (c == '[' && in_value) nesting += c;  // an array; a table header holds keys
+        if ((c == ']' || c == '}') && !nesting.empty() && (nesting.back() == '[') == (c == ']')) {
+            nesting.pop_back();
+            in_value = true;
+        }
+        if (c == '{' || c == ',') in_value = !nesting.empty() && nesting.back() == '[';
+        if (c == '\n' && nesting.empty()) in_value = false;
+    };
     const auto at = [&text, &i](std::string_view what) { return text.substr(i).starts_with(what); };
     // Moves past `count` bytes, counting lines and characters.
     const auto advance = [&](std::size_t count) {
@@ -118,8 +133,10 @@ std::optional<support::Error> unreadable_character(std::string_view text) {
         switch (state) {
             case State::Outside: {
                 if (!ascii) return refuse(" outside quotes, where TOML allows only ASCII characters");
-                const bool opens = std::string_view(" \t\r\n=[{,.").find(previous) != std::string_view::npos;
+                const bool opens = std::string_view(" \t\r\n=[{,").find(previous) != std::string_view::npos ||
+                                   (previous == '.' && !in_value);
                 previous = c;
+                note(c);
                 if (opens && (at(R"(""")") || at("'''"))) {
                     state = c == '"' ? State::MultiBasic : State::MultiLiteral;
                     advance(3);
@@ -131,7 +148,10 @@ std::optional<support::Error> unreadable_character(std::string_view text) {
                 break;
             }
             case State::Comment:
-                if (c == '\n') state = State::Outside;
+                if (c == '\n') {
+                    state = State::Outside;
+                    note(c);
+                }
                 previous = c;
                 break;
             case State::Basic:

@@ -93,8 +93,13 @@ spin = -2.5
 }
 
 TEST(Settings, TablesMayBeWrittenInline) {
-    const auto settings = read_text("cutoff = { energy = 500, common = true }\nparam.geometry.geom_max_iter = 9\n");
+    const auto settings = read_text(
+        "cutoff = { energy = 500, common = true }\n"
+        "param = { geometry = { geom_max_iter = 9 }, dos = { comment = '\xc3\xa9t\xc3\xa9' } }\n"
+        "elements.'Fe:1'.potential = 'F\xc3\xa9.usp'\n");
     ASSERT_TRUE(settings) << messages(settings.error()).front();
+    EXPECT_EQ(settings->species.at("Fe:1").potential, "F\xc3\xa9.usp");
+    ASSERT_EQ(settings->param_dos.size(), 1u);
     EXPECT_EQ(settings->cutoff.energy, 500u);
     EXPECT_TRUE(settings->cutoff.common);
     ASSERT_EQ(settings->param_geometry.size(), 1u);
@@ -145,6 +150,7 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         // Refused before toml++ reads them: it cannot take them safely.
         {"# \xc3\xa9\n\xc3\xa9l\xc3\xa9ment = 1\n", "2:1", "\"\xc3\xa9\" outside quotes, where TOML allows only ASCII"},
         {"[cutoff]\nenergy = 3\"\xc3\xa9\"\n", "2:12", "outside quotes"},  // one bare value to toml++
+        {"[kpoints]\nspacing = 0.'\xc3\xa9'\n", "2:14", "outside quotes"},
         {"[param]\ncomment = \"\"\"x\\\n  \xc3\xa9\"\"\"\n", "3:3",
          "\"\xc3\xa9\" right after a backslash in a multi-line string, which cannot be read"},
         // Tables.
