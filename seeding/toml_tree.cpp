@@ -74,125 +74,155 @@ TomlValue convert(const toml::node& node) {
 }
 
 // The first character toml++ 3.3 must not be given: one that is not ASCII
-// outside quotes and comments, where TOML allows none (keys, numbers, dates
+// outside strings and comments, where TOML allows none (keys, numbers, dates
 // and the rest are ASCII), or right after a backslash in a multi-line basic
 // string, where TOML allows one after a line-ending backslash. On some of
 // these (an "é" as a key) toml++ reaches a point it declares unreachable,
 // which is undefined behaviour; here they are refused before it reads.
 //
-// A quote opens a string only where TOML lets one start: at the start of a
-// line or after white space, =, [, {, a comma, or a dot between keys. toml++
-// reads 3"é" or 0.'é' as one bare value, through the quote, so that "é" is
-// outside quotes.
-std::optional<support::Error> unreadable_character(std::string_view text) {
-    enum class State : std::uint8_t { Outside, Comment, Basic, Literal, MultiBasic, MultiLiteral, AfterBackslash };
-    State state = State::Outside;
-    std::size_t line = 1;
-    std::size_t column = 1;
-    std::size_t i = 0;
-    char previous = '\n';  // the last character read outside strings and comments
-    bool in_value = false;  // after =, or in an array, rather than among keys
-    std::string nesting;    // the open [ of arrays and { of inline tables
-    // Follows whether keys or a value come next, for the dots.
-    const auto note = [&](char c) {
-        if (c == '=') in_value = true;
-        if (c == '{') nesting += c;
-        if (c == '[' && in_value) nesting += c;  // an array; a table header holds keys
-        if ((c == ']' || c == '}') && !nesting.empty() && (nesting.back() == '[') == (c == ']')) {
-            nesting.pop_back();
-            in_value = true;
-        }
-        if (c == '{' || c == ',') in_value = !nesting.empty() && nesting.back() == '[';
-        if (c == '\n' && nesting.empty()) in_value = false;
-    };
-    const auto at = [&text, &i](std::string_view what) { return text.substr(i).starts_with(what); };
-    // Moves past `count` bytes, counting lines and characters.
-    const auto advance = [&](std::size_t count) {
-        for (const std::size_t end = std::min(text.size(), i + count); i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else if ((static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U) {
-                ++column;
+// The scan follows where toml++ sees strings. A value that does not start
+// with a quote, [ or { is read as one bare value up to white space, a
+// comma, ], } or #, quotes and brackets included: in 3"é" or 0.'é' the "é" is
+// outside strings.
+class UnreadableCharacters {
+public:
+    explicit UnreadableCharacters(std::string_view text) : text_(text) {}
+
+    std::optional<support::Error> first() {
+        while (i_ < text_.size()) {
+            const char c = text_[i_];
+            if (!ascii(c) && (state_ == State::Outside || state_ == State::BareValue)) {
+                return refuse(" outside quotes, where TOML allows only ASCII characters");
             }
+            if (!ascii(c) && state_ == State::AfterBackslash) {
+                return refuse(" right after a backslash in a multi-line string, which cannot be read");
+            }
+            step(c);
         }
+        return std::nullopt;
+    }
+
+private:
+    enum class State : std::uint8_t {
+        Outside, BareValue, Comment, Basic, Literal, MultiBasic, MultiLiteral, AfterBackslash
     };
-    const auto refuse = [&](std::string_view why) {
-        std::size_t length = 1;
-        while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0U) == 0x80U) ++length;
-        std::string what;
-        support::append_quoted(what, text.substr(i, length));
-        what += why;
-        support::Error error = support::Error::at_line(line, std::move(what));
-        error.column = column;
-        return error;
-    };
-    while (i < text.size()) {
-        const char c = text[i];
-        const bool ascii = (static_cast<unsigned char>(c) & 0x80U) == 0;
-        switch (state) {
-            case State::Outside: {
-                if (!ascii) return refuse(" outside quotes, where TOML allows only ASCII characters");
-                const bool opens = std::string_view(" \t\r\n=[{,").find(previous) != std::string_view::npos ||
-                                   (previous == '.' && !in_value);
-                previous = c;
-                note(c);
-                if (opens && (at(R"(""")") || at("'''"))) {
-                    state = c == '"' ? State::MultiBasic : State::MultiLiteral;
+
+    static bool ascii(char c) { return (static_cast<unsigned char>(c) & 0x80U) == 0; }
+    static bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    [[nodiscard]] bool at(std::string_view what) const { return text_.substr(i_).starts_with(what); }
+
+    void step(char c) {
+        switch (state_) {
+            case State::BareValue:
+                if (!(space(c) || c == ',' || c == ']' || c == '}' || c == '#')) break;
+                state_ = State::Outside;
+                [[fallthrough]];
+            case State::Outside:
+                if (at(R"(""")") || at("'''")) {
+                    state_ = c == '"' ? State::MultiBasic : State::MultiLiteral;
                     advance(3);
-                    continue;
+                    return;
                 }
-                if (c == '#') state = State::Comment;
-                if (opens && c == '"') state = State::Basic;
-                if (opens && c == '\'') state = State::Literal;
+                outside(c);
                 break;
-            }
             case State::Comment:
                 if (c == '\n') {
-                    state = State::Outside;
-                    note(c);
+                    state_ = State::Outside;
+                    outside(c);
                 }
-                previous = c;
                 break;
             case State::Basic:
-                if (c == '\\') advance(1);  // the escaped character is skipped with it
-                if (c == '"' || c == '\n') state = State::Outside;
-                previous = c;
+                if (c == '\\') advance(1);  // the escaped character goes with it
+                if (c == '"' || c == '\n') state_ = State::Outside;
                 break;
             case State::Literal:
-                if (c == '\'' || c == '\n') state = State::Outside;
-                previous = c;
+                if (c == '\'' || c == '\n') state_ = State::Outside;
                 break;
             case State::MultiBasic:
             case State::MultiLiteral: {
-                const std::string_view close = state == State::MultiBasic ? R"(""")" : "'''";
-                if (state == State::MultiBasic && c == '\\') {
-                    state = State::AfterBackslash;
+                const std::string_view close = state_ == State::MultiBasic ? R"(""")" : "'''";
+                if (state_ == State::MultiBasic && c == '\\') {
+                    state_ = State::AfterBackslash;
                 } else if (at(close)) {
                     // Up to two more quotes belong to the string: the last three close it.
                     std::size_t run = 3;
-                    while (run < 5 && i + run < text.size() && text[i + run] == close[0]) ++run;
+                    while (run < 5 && i_ + run < text_.size() && text_[i_ + run] == close[0]) ++run;
                     advance(run);
-                    state = State::Outside;
-                    previous = close[0];
-                    continue;
+                    state_ = State::Outside;
+                    previous_ = close[0];
+                    return;
                 }
                 break;
             }
             case State::AfterBackslash:
-                if (!ascii) return refuse(" right after a backslash in a multi-line string, which cannot be read");
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n') state = State::MultiBasic;
+                if (!space(c)) state_ = State::MultiBasic;
                 break;
         }
         advance(1);
     }
-    return std::nullopt;
-}
+
+    // A character outside strings, comments and bare values: follows whether
+    // keys or a value come next, and where strings, comments and bare values start.
+    void outside(char c) {
+        const bool value_starts = in_value_ && (space(previous_) || previous_ == '=' || previous_ == '[' ||
+                                                previous_ == ',');
+        previous_ = c;
+        if (c == '#') state_ = State::Comment;
+        if (c == '"') state_ = State::Basic;
+        if (c == '\'') state_ = State::Literal;
+        if (c == '=') in_value_ = true;
+        if (c == '{') nesting_ += c;
+        if (c == '[' && in_value_) nesting_ += c;  // an array; a table header holds keys
+        if ((c == ']' || c == '}') && !nesting_.empty() && (nesting_.back() == '[') == (c == ']')) {
+            nesting_.pop_back();
+            in_value_ = true;
+        }
+        if (c == '{' || c == ',') in_value_ = !nesting_.empty() && nesting_.back() == '[';
+        if (c == '\n' && nesting_.empty()) in_value_ = false;
+        const bool delimiter = space(c) || c == '#' || c == '"' || c == '\'' || c == '=' || c == '[' || c == ']' ||
+                               c == '{' || c == '}' || c == ',';
+        if (value_starts && !delimiter) state_ = State::BareValue;
+    }
+
+    // Moves past `count` bytes, counting lines and characters.
+    void advance(std::size_t count) {
+        for (const std::size_t end = std::min(text_.size(), i_ + count); i_ < end; ++i_) {
+            if (text_[i_] == '\n') {
+                ++line_;
+                column_ = 1;
+            } else if ((static_cast<unsigned char>(text_[i_]) & 0xC0U) != 0x80U) {
+                ++column_;
+            }
+        }
+    }
+
+    [[nodiscard]] support::Error refuse(std::string_view why) const {
+        std::size_t length = 1;
+        while (i_ + length < text_.size() && (static_cast<unsigned char>(text_[i_ + length]) & 0xC0U) == 0x80U) {
+            ++length;
+        }
+        std::string what;
+        support::append_quoted(what, text_.substr(i_, length));
+        what += why;
+        support::Error error = support::Error::at_line(line_, std::move(what));
+        error.column = column_;
+        return error;
+    }
+
+    std::string_view text_;
+    std::size_t i_ = 0;
+    std::size_t line_ = 1;
+    std::size_t column_ = 1;
+    State state_ = State::Outside;
+    char previous_ = '\n';  // the last character outside strings, comments and bare values
+    bool in_value_ = false;  // after =, or in an array, rather than among keys
+    std::string nesting_;    // the open [ of arrays and { of inline tables
+};
 
 }  // namespace
 
 std::expected<TomlValue, support::Error> parse_toml(std::string_view text) {
-    if (auto refused = unreadable_character(text)) return std::unexpected(std::move(*refused));
+    if (auto refused = UnreadableCharacters(text).first()) return std::unexpected(std::move(*refused));
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
         const TomlPlace place = place_of(parsed.error().source());
