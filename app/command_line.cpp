@@ -17,6 +17,7 @@ Command parse_command_line(int argc, const char* const* argv) {
     if (first == "-h" || first == "--help") return command::Help{};
     if (first == "--version") return command::Version{};
     if (first == "--check") return command::Check{};
+    if (first == "--init") return command::Init{};
     if (first.starts_with('-')) return command::Bad{"castep-prep: unknown option '" + std::string(first) + "'"};
     return command::Bad{"castep-prep: unexpected argument '" + std::string(first) + "'"};
 }
@@ -24,7 +25,7 @@ Command parse_command_line(int argc, const char* const* argv) {
 std::string version_text() { return std::string("castep-prep ") + CASTEP_PREP_VERSION + "\n"; }
 
 std::string usage_text() {
-    return "Usage: castep-prep [--check]\n"
+    return "Usage: castep-prep [--check | --init]\n"
            "\n"
            "Prepares CASTEP input for every structure of the current folder. Run it in a\n"
            "folder that holds structures as CASTEP .cell files or CIF files (.cif),\n"
@@ -49,6 +50,9 @@ std::string usage_text() {
            "Options:\n"
            "  --check        read and check everything a run checks, report every problem\n"
            "                 found, and write nothing\n"
+           "  --init         write castep-prep.toml, the study settings, with every key\n"
+           "                 commented out beside its default and what it does; an\n"
+           "                 existing castep-prep.toml is never replaced\n"
            "  -h, --help     print this text\n"
            "  --version      print the version\n"
            "\n"

@@ -12,13 +12,16 @@ struct Run {};
 struct Help {};
 struct Version {};
 struct Check {};
+// Write a castep-prep.toml that shows every setting.
+struct Init {};
 // An argument the tool does not take; `message` is the one-line complaint.
 struct Bad {
     std::string message;
 };
 }  // namespace command
 
-using Command = std::variant<command::Run, command::Help, command::Version, command::Check, command::Bad>;
+using Command =
+    std::variant<command::Run, command::Help, command::Version, command::Check, command::Init, command::Bad>;
 
 // `argv[1..argc)` as one command. More than one argument is refused.
 [[nodiscard]] Command parse_command_line(int argc, const char* const* argv);

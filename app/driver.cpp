@@ -13,6 +13,7 @@
 #include "app/progress.hpp"
 #include "seeding/discovery.hpp"
 #include "seeding/seed_writer.hpp"
+#include "seeding/settings.hpp"
 #include "seeding/study.hpp"
 #include "seeding/temporaries.hpp"
 #include "seeding/warnings.hpp"
@@ -147,6 +148,14 @@ int check_tool(const std::filesystem::path& root, Doing& doing) {
     return 0;
 }
 
+int init_tool(const std::filesystem::path& root) {
+    if (auto written = seeding::write_settings_template(root); !written) return fail(written.error());
+    if (!print_line("Wrote castep-prep.toml: every setting, commented out, with its default\n")) {
+        return fail(support::Error::from_os(errno, "cannot write the done line"));
+    }
+    return 0;
+}
+
 int run_command(int argc, const char* const* argv, Doing& doing) {
     const Command command = parse_command_line(argc, argv);
     if (const auto* bad = std::get_if<command::Bad>(&command)) {
@@ -166,6 +175,7 @@ int run_command(int argc, const char* const* argv, Doing& doing) {
         return fail(working_dir.error());
     }
     if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir, doing);
+    if (std::holds_alternative<command::Init>(command)) return init_tool(*working_dir);
     return run_tool(*working_dir, doing);
 }
 

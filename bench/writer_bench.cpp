@@ -75,11 +75,10 @@ BENCHMARK(BM_TaskCellBuildAndText)->Arg(32)->ArgName("ions")->Unit(benchmark::kM
 
 // The param text of the geometry-optimisation (0) or DOS (1) task.
 void BM_TaskParamText(benchmark::State& state) {
-    auto document = state.range(0) == 0 ? param::geom_opt_param_template(440.0, 7.0)
-                                        : param::dos_opt_param_template(440.0, 7.0);
-    if (!document) std::abort();
+    const param::CastepParam document = state.range(0) == 0 ? param::geom_opt_param_template(440.0, 7.0)
+                                                            : param::dos_opt_param_template(440.0, 7.0);
     for (auto _ : state) {
-        std::string text = param::to_string(*document);
+        std::string text = param::to_string(document);
         benchmark::DoNotOptimize(text);
     }
 }
@@ -89,7 +88,7 @@ BENCHMARK(BM_TaskParamText)->Arg(0)->Arg(1)->ArgName("dos")->Unit(benchmark::kMi
 void BM_TaskParamBuildAndText(benchmark::State& state) {
     for (auto _ : state) {
         auto document = param::geom_opt_param_template(440.0, 7.0);
-        std::string text = param::to_string(*document);
+        std::string text = param::to_string(document);
         benchmark::DoNotOptimize(text);
     }
 }

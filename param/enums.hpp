@@ -29,10 +29,6 @@ template <TextEnum E>
     return index < std::size(EnumText<E>::texts) ? EnumText<E>::texts[index] : std::string_view{};
 }
 
-// Number of members of an enumeration (its members are 0 .. count-1).
-template <TextEnum E>
-inline constexpr std::size_t enum_count = std::size(EnumText<E>::texts);
-
 // ---- Units -----------------------------------------------------------------
 
 enum class EnergyUnit : std::uint8_t {

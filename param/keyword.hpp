@@ -8,8 +8,9 @@
 //     Either<Keyword<"NEXTRA_BANDS", Unsigned>, Keyword<"PERC_EXTRA_BANDS", Real, Notation::Shortest>>
 //
 // Every such type satisfies `KeywordDisplay`: `field()` is the keyword text,
-// `output()` the whole line without line feed ("MAX_SCF_CYCLES : 6000"), and
-// `append_to` writes the value text alone (its display form).
+// `append_output` writes the whole line without line feed
+// ("MAX_SCF_CYCLES : 6000"), and `append_to` the value text alone (its
+// display form).
 
 #include <algorithm>
 #include <concepts>
@@ -89,7 +90,6 @@ concept KeywordValueFrom =
 template <class T>
 concept KeywordDisplay = requires(const T& keyword, std::string& out) {
     { keyword.field() } -> std::convertible_to<std::string_view>;
-    { keyword.output() } -> std::same_as<std::string>;
     keyword.append_output(out);
     keyword.append_to(out);
 };
@@ -98,11 +98,6 @@ concept KeywordDisplay = requires(const T& keyword, std::string& out) {
 // and the value text.
 template <class Derived>
 struct KeywordLine {
-    [[nodiscard]] std::string output() const {
-        std::string out;
-        append_output(out);
-        return out;
-    }
     void append_output(std::string& out) const {
         const auto& self = static_cast<const Derived&>(*this);
         out += self.field();
@@ -173,9 +168,6 @@ struct Either : std::variant<A, B> {
     [[nodiscard]] std::string_view field() const {
         return std::visit([](const auto& m) { return std::string_view(m.field()); }, member());
     }
-    [[nodiscard]] std::string output() const {
-        return std::visit([](const auto& m) { return m.output(); }, member());
-    }
     void append_output(std::string& out) const {
         std::visit([&out](const auto& m) { m.append_output(out); }, member());
     }
@@ -198,7 +190,6 @@ struct Stop {
     explicit operator bool() const { return value; }
 
     [[nodiscard]] static constexpr std::string_view field() { return "STOP"; }
-    [[nodiscard]] std::string output() const { return value ? "STOP" : ""; }
     void append_output(std::string& out) const {
         if (value) out += "STOP";
     }

@@ -2,14 +2,10 @@
 // The in-memory form of one .param file: `CastepParam`, eleven optional groups
 // of optional keyword fields. Each field is declared once, with its keyword
 // type (text, kind, notation), and the declaration order is the order in which
-// the fields are written. `fields()` ties a record's fields in that order; the
-// writer walks it.
-//
-// The five groups that have a builder, and `CastepParam` itself, are declared
-// as a template over the holder of each field (`GeneralOf<F>`): with `Field`
-// it is the record, with the builder's three-state `Setting` it is the
-// builder's field set, so the two cannot drift apart. Every field has an
-// empty default, so records can be written with designated initializers.
+// the fields are written. `fields()` ties a record's fields in that order: the
+// writer walks it, and setting a keyword by its name walks the same fields.
+// Every field has an empty default, so records can be written with designated
+// initializers.
 
 #include <optional>
 #include <string>
@@ -90,9 +86,15 @@ struct CalculateProperties {
     Field<Keyword<"CALCULATE_ELF", Flag>> calculate_elf{};
     Field<Keyword<"CALCULATE_HIRSHFELD", Flag>> calculate_hirshfeld{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(calculate_stress, calculate_densdiff, calculate_elf, calculate_hirshfeld);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.calculate_stress, s.calculate_densdiff, s.calculate_elf, s.calculate_hirshfeld);
     }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
     bool operator==(const CalculateProperties&) const = default;
 };
 
@@ -102,9 +104,16 @@ struct WriteProperties {
     Field<Keyword<"WRITE_FORMATTED_DENSITY", Flag>> write_formatted_density{};
     Field<Keyword<"WRITE_FORMATTED_POTENTIAL", Flag>> write_formatted_potential{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(write_orbitals, write_formatted_elf, write_formatted_density, write_formatted_potential);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.write_orbitals, s.write_formatted_elf, s.write_formatted_density,
+                        s.write_formatted_potential);
     }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
     bool operator==(const WriteProperties&) const = default;
 };
 
@@ -112,7 +121,15 @@ struct BandsOption {
     Field<Keyword<"NBANDS", Unsigned>> nbands{};
     Field<ExtraBands> extra_bands{};
 
-    [[nodiscard]] auto fields() const { return std::tie(nbands, extra_bands); }
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.nbands, s.extra_bands);
+    }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
     bool operator==(const BandsOption&) const = default;
 };
 
@@ -161,45 +178,56 @@ struct NLXCOptions {
     Field<Keyword<"NLXC_PPD_SIZE_Y", Unsigned>> nlxc_ppd_size_y{};
     Field<Keyword<"NLXC_PPD_SIZE_Z", Unsigned>> nlxc_ppd_size_z{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(nlxc_impose_trs, nlxc_k_scrn_averaging_scheme, nlxc_re_est_k_scrn,
-                        nlxc_exchange_reflect_kpts, nlxc_page_ex_pot, nlxc_ppd_integral, nlxc_ppd_size_x,
-                        nlxc_ppd_size_y, nlxc_ppd_size_z);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.nlxc_impose_trs, s.nlxc_k_scrn_averaging_scheme, s.nlxc_re_est_k_scrn,
+                        s.nlxc_exchange_reflect_kpts, s.nlxc_page_ex_pot, s.nlxc_ppd_integral, s.nlxc_ppd_size_x,
+                        s.nlxc_ppd_size_y, s.nlxc_ppd_size_z);
     }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
     bool operator==(const NLXCOptions&) const = default;
 };
 
 // ---- Groups ----------------------------------------------------------------
 
-template <template <class> class F>
-struct GeneralOf {
-    F<Keyword<"TASK", CastepTask>> task{};
-    F<Keyword<"COMMENT", Text>> comment{};
-    F<ContinuationReuse> continuation_reuse{};
-    F<BackupSetting> backup{};
-    F<Keyword<"CHARGE_UNIT", ChargeUnit>> charge_unit{};
-    F<Keyword<"CHECKPOINT", Text>> checkpoint{};
-    F<Keyword<"DATA_DISTRIBUTION", DataDistribution>> data_distribution{};
-    F<Keyword<"IPRINT", IprintLevel>> iprint{};
-    F<Keyword<"OPT_STRATEGY", OptStrategy>> opt_strategy{};
-    F<Keyword<"PAGE_WVFNS", Signed>> page_wvfns{};
-    F<Keyword<"PRINT_CLOCK", Flag>> print_clock{};
-    F<Keyword<"PRINT_MEMORY_USAGE", Flag>> print_memory_usage{};
-    F<Keyword<"RAND_SEED", Signed>> rand_seed{};
-    F<Keyword<"RUN_TIME", Signed>> run_time{};
-    F<Stop> stop{};
-    F<Keyword<"WRITE_CHECKPOINT", WriteCheckpoint>> write_checkpoint{};
-    F<CalculateProperties> calculate_props{};
-    F<WriteProperties> write_props{};
+struct General {
+    Field<Keyword<"TASK", CastepTask>> task{};
+    Field<Keyword<"COMMENT", Text>> comment{};
+    Field<ContinuationReuse> continuation_reuse{};
+    Field<BackupSetting> backup{};
+    Field<Keyword<"CHARGE_UNIT", ChargeUnit>> charge_unit{};
+    Field<Keyword<"CHECKPOINT", Text>> checkpoint{};
+    Field<Keyword<"DATA_DISTRIBUTION", DataDistribution>> data_distribution{};
+    Field<Keyword<"IPRINT", IprintLevel>> iprint{};
+    Field<Keyword<"OPT_STRATEGY", OptStrategy>> opt_strategy{};
+    Field<Keyword<"PAGE_WVFNS", Signed>> page_wvfns{};
+    Field<Keyword<"PRINT_CLOCK", Flag>> print_clock{};
+    Field<Keyword<"PRINT_MEMORY_USAGE", Flag>> print_memory_usage{};
+    Field<Keyword<"RAND_SEED", Signed>> rand_seed{};
+    Field<Keyword<"RUN_TIME", Signed>> run_time{};
+    Field<Stop> stop{};
+    Field<Keyword<"WRITE_CHECKPOINT", WriteCheckpoint>> write_checkpoint{};
+    Field<CalculateProperties> calculate_props{};
+    Field<WriteProperties> write_props{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(task, comment, continuation_reuse, backup, charge_unit, checkpoint, data_distribution,
-                        iprint, opt_strategy, page_wvfns, print_clock, print_memory_usage, rand_seed, run_time,
-                        stop, write_checkpoint, calculate_props, write_props);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.task, s.comment, s.continuation_reuse, s.backup, s.charge_unit, s.checkpoint,
+                        s.data_distribution, s.iprint, s.opt_strategy, s.page_wvfns, s.print_clock,
+                        s.print_memory_usage, s.rand_seed, s.run_time, s.stop, s.write_checkpoint, s.calculate_props,
+                        s.write_props);
     }
-    bool operator==(const GeneralOf&) const = default;
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
+    bool operator==(const General&) const = default;
 };
-struct General : GeneralOf<Field> {};
 
 struct Units {
     Field<Keyword<"ENERGY_UNIT", EnergyUnit>> energy_unit{};
@@ -214,10 +242,16 @@ struct Units {
     Field<Keyword<"VELOCITY_UNIT", VelocityUnit>> velocity_unit{};
     Field<Keyword<"VOLUME_UNIT", VolumeUnit>> volume_unit{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(energy_unit, force_unit, force_constant_unit, frequency_unit, inv_length_unit, length_unit,
-                        mass_unit, pressure_unit, time_unit, velocity_unit, volume_unit);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.energy_unit, s.force_unit, s.force_constant_unit, s.frequency_unit, s.inv_length_unit,
+                        s.length_unit, s.mass_unit, s.pressure_unit, s.time_unit, s.velocity_unit, s.volume_unit);
     }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
     bool operator==(const Units&) const = default;
 };
 
@@ -226,9 +260,15 @@ struct Pseudopotentials {
     Field<Keyword<"PSPOT_NONLOCAL_TYPE", PSPotNonlocalType>> pspot_nonlocal_type{};
     Field<Keyword<"RELATIVISTIC_TREATMENT", RelativisticTreatment>> relativistic_treatment{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(pspot_beta_phi_type, pspot_nonlocal_type, relativistic_treatment);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.pspot_beta_phi_type, s.pspot_nonlocal_type, s.relativistic_treatment);
     }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
     bool operator==(const Pseudopotentials&) const = default;
 };
 
@@ -242,33 +282,43 @@ struct BandStructure {
     Field<Keyword<"BS_XC_FUNCTIONAL", BsXcFunctional>> bs_xc_functional{};
     Field<Keyword<"BS_WRITE_EIGENVALUES", Flag>> bs_write_eigenvalues{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(bs_eigenvalue_tol, bs_max_cg_steps, bs_max_iter, bs_nbands, bs_extra_bands,
-                        bs_re_est_k_scrn, bs_xc_functional, bs_write_eigenvalues);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.bs_eigenvalue_tol, s.bs_max_cg_steps, s.bs_max_iter, s.bs_nbands, s.bs_extra_bands,
+                        s.bs_re_est_k_scrn, s.bs_xc_functional, s.bs_write_eigenvalues);
     }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
     bool operator==(const BandStructure&) const = default;
 };
 
-template <template <class> class F>
-struct BasisSetOf {
-    F<Keyword<"BASIS_DE_DLOGE", Real, Notation::Shortest>> basis_de_dloge{};
-    F<Keyword<"BASIS_PRECISION", BasisPrecision>> basis_precision{};
-    F<Keyword<"CUT_OFF_ENERGY", Real>> cut_off_energy{};
-    F<FineGMax> fine_gmax{};
-    F<Keyword<"FINE_GRID_SCALE", Real>> fine_grid_scale{};
-    F<Keyword<"FINITE_BASIS_CORR", FiniteBasisCorr>> finite_basis_corr{};
-    F<Keyword<"FINITE_BASIS_NPOINTS", Unsigned>> finite_basis_npoints{};
-    F<FiniteBasisSpacing> finite_basis_spacing{};
-    F<Keyword<"FIXED_NPW", Flag>> fixed_npw{};
-    F<Keyword<"GRID_SCALE", Real>> grid_scale{};
+struct BasisSet {
+    Field<Keyword<"BASIS_DE_DLOGE", Real, Notation::Shortest>> basis_de_dloge{};
+    Field<Keyword<"BASIS_PRECISION", BasisPrecision>> basis_precision{};
+    Field<Keyword<"CUT_OFF_ENERGY", Real>> cut_off_energy{};
+    Field<FineGMax> fine_gmax{};
+    Field<Keyword<"FINE_GRID_SCALE", Real>> fine_grid_scale{};
+    Field<Keyword<"FINITE_BASIS_CORR", FiniteBasisCorr>> finite_basis_corr{};
+    Field<Keyword<"FINITE_BASIS_NPOINTS", Unsigned>> finite_basis_npoints{};
+    Field<FiniteBasisSpacing> finite_basis_spacing{};
+    Field<Keyword<"FIXED_NPW", Flag>> fixed_npw{};
+    Field<Keyword<"GRID_SCALE", Real>> grid_scale{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(basis_de_dloge, basis_precision, cut_off_energy, fine_gmax, fine_grid_scale,
-                        finite_basis_corr, finite_basis_npoints, finite_basis_spacing, fixed_npw, grid_scale);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.basis_de_dloge, s.basis_precision, s.cut_off_energy, s.fine_gmax, s.fine_grid_scale,
+                        s.finite_basis_corr, s.finite_basis_npoints, s.finite_basis_spacing, s.fixed_npw, s.grid_scale);
     }
-    bool operator==(const BasisSetOf&) const = default;
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
+    bool operator==(const BasisSet&) const = default;
 };
-struct BasisSet : BasisSetOf<Field> {};
 
 struct ElectronicParam {
     Field<Keyword<"CHARGE", Real, Notation::Shortest>> charge{};
@@ -278,39 +328,51 @@ struct ElectronicParam {
     Field<Keyword<"NDOWN", Real, Notation::Shortest>> ndown{};
     Field<Keyword<"SPIN", Real, Notation::Shortest>> spin{};
 
-    [[nodiscard]] auto fields() const { return std::tie(charge, bands_option, nelectrons, nup, ndown, spin); }
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.charge, s.bands_option, s.nelectrons, s.nup, s.ndown, s.spin);
+    }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
     bool operator==(const ElectronicParam&) const = default;
 };
 
-template <template <class> class F>
-struct ElectroMinimizationOf {
-    F<EFermiTol> efermi_tol{};
-    F<Keyword<"ELEC_CONVERGENCE_WIN", Count>> elec_convergence_win{};
-    F<Keyword<"ELEC_DUMP_FILE", Text>> elec_dump_file{};
-    F<ElecEigenvalueTol> elec_eigenvalue_tol{};
-    F<ElecEnergyTol> elec_energy_tol{};
-    F<Keyword<"ELEC_RESTORE_FILE", Text>> elec_restore_file{};
-    F<Keyword<"ELECTRONIC_MINIMIZER", ElectronicMinimizer>> electronic_minimizer{};
-    F<Keyword<"FIX_OCCUPANCY", Flag>> fix_occupancy{};
-    F<Keyword<"MAX_CG_STEPS", Unsigned>> max_cg_steps{};
-    F<Keyword<"MAX_SCF_CYCLES", Unsigned>> max_scf_cycles{};
-    F<Keyword<"MAX_SD_STEPS", Unsigned>> max_sd_steps{};
-    F<Keyword<"METALS_METHOD", MetalsMethod>> metals_method{};
-    F<Keyword<"NUM_DUMP_CYCLES", Unsigned>> num_dump_cycles{};
-    F<Keyword<"NUM_OCC_CYCLES", Unsigned>> num_occ_cycles{};
-    F<Keyword<"SMEARING_SCHEME", SmearingScheme>> smearing_scheme{};
-    F<SmearingWidth> smearing_width{};
-    F<Keyword<"SPIN_FIX", Unsigned>> spin_fix{};
+struct ElectroMinimization {
+    Field<EFermiTol> efermi_tol{};
+    Field<Keyword<"ELEC_CONVERGENCE_WIN", Count>> elec_convergence_win{};
+    Field<Keyword<"ELEC_DUMP_FILE", Text>> elec_dump_file{};
+    Field<ElecEigenvalueTol> elec_eigenvalue_tol{};
+    Field<ElecEnergyTol> elec_energy_tol{};
+    Field<Keyword<"ELEC_RESTORE_FILE", Text>> elec_restore_file{};
+    Field<Keyword<"ELECTRONIC_MINIMIZER", ElectronicMinimizer>> electronic_minimizer{};
+    Field<Keyword<"FIX_OCCUPANCY", Flag>> fix_occupancy{};
+    Field<Keyword<"MAX_CG_STEPS", Unsigned>> max_cg_steps{};
+    Field<Keyword<"MAX_SCF_CYCLES", Unsigned>> max_scf_cycles{};
+    Field<Keyword<"MAX_SD_STEPS", Unsigned>> max_sd_steps{};
+    Field<Keyword<"METALS_METHOD", MetalsMethod>> metals_method{};
+    Field<Keyword<"NUM_DUMP_CYCLES", Unsigned>> num_dump_cycles{};
+    Field<Keyword<"NUM_OCC_CYCLES", Unsigned>> num_occ_cycles{};
+    Field<Keyword<"SMEARING_SCHEME", SmearingScheme>> smearing_scheme{};
+    Field<SmearingWidth> smearing_width{};
+    Field<Keyword<"SPIN_FIX", Unsigned>> spin_fix{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(efermi_tol, elec_convergence_win, elec_dump_file, elec_eigenvalue_tol, elec_energy_tol,
-                        elec_restore_file, electronic_minimizer, fix_occupancy, max_cg_steps, max_scf_cycles,
-                        max_sd_steps, metals_method, num_dump_cycles, num_occ_cycles, smearing_scheme,
-                        smearing_width, spin_fix);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.efermi_tol, s.elec_convergence_win, s.elec_dump_file, s.elec_eigenvalue_tol,
+                        s.elec_energy_tol, s.elec_restore_file, s.electronic_minimizer, s.fix_occupancy, s.max_cg_steps,
+                        s.max_scf_cycles, s.max_sd_steps, s.metals_method, s.num_dump_cycles, s.num_occ_cycles,
+                        s.smearing_scheme, s.smearing_width, s.spin_fix);
     }
-    bool operator==(const ElectroMinimizationOf&) const = default;
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
+    bool operator==(const ElectroMinimization&) const = default;
 };
-struct ElectroMinimization : ElectroMinimizationOf<Field> {};
 
 struct DensityMixingParams {
     Field<Keyword<"MIXING_SCHEME", MixingScheme>> mixing_scheme{};
@@ -322,10 +384,16 @@ struct DensityMixingParams {
     Field<MixMetricQ> mix_metric_q{};
     Field<Keyword<"MIX_HISTORY_LENGTH", Unsigned>> mix_history_length{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(mixing_scheme, mix_charge_amp, mix_spin_amp, mix_charge_gmax, mix_spin_gmax,
-                        mix_cut_off_energy, mix_metric_q, mix_history_length);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.mixing_scheme, s.mix_charge_amp, s.mix_spin_amp, s.mix_charge_gmax, s.mix_spin_gmax,
+                        s.mix_cut_off_energy, s.mix_metric_q, s.mix_history_length);
     }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
     bool operator==(const DensityMixingParams&) const = default;
 };
 
@@ -335,69 +403,89 @@ struct PopulationAnalysis {
     Field<Keyword<"POPN_CALCULATE", Flag>> popn_calculate{};
     Field<Keyword<"POPN_WRITE", PopnWrite>> popn_write{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(pdos_calculate_weights, popn_bond_cutoff, popn_calculate, popn_write);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.pdos_calculate_weights, s.popn_bond_cutoff, s.popn_calculate, s.popn_write);
     }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
     bool operator==(const PopulationAnalysis&) const = default;
 };
 
-template <template <class> class F>
-struct GeomOptOf {
-    F<Keyword<"GEOM_CONVERGENCE_WIN", Unsigned>> geom_convergence_win{};
-    F<GeomDispTol> geom_disp_tol{};
-    F<GeomEnergyTol> geom_energy_tol{};
-    F<GeomForceTol> geom_force_tol{};
-    F<GeomFrequencyEst> geom_frequency_est{};
-    F<Keyword<"GEOM_MAX_ITER", Unsigned>> geom_max_iter{};
-    F<Keyword<"GEOM_METHOD", GeomMethod>> geom_method{};
-    F<GeomModulusEst> geom_modulus_est{};
-    F<Keyword<"GEOM_PRECONDITIONER", GeomPreconditioner>> geom_preconditioner{};
-    F<Keyword<"GEOM_SPIN_FIX", Unsigned>> geom_spin_fix{};
-    F<GeomStressTol> geom_stress_tol{};
+struct GeomOpt {
+    Field<Keyword<"GEOM_CONVERGENCE_WIN", Unsigned>> geom_convergence_win{};
+    Field<GeomDispTol> geom_disp_tol{};
+    Field<GeomEnergyTol> geom_energy_tol{};
+    Field<GeomForceTol> geom_force_tol{};
+    Field<GeomFrequencyEst> geom_frequency_est{};
+    Field<Keyword<"GEOM_MAX_ITER", Unsigned>> geom_max_iter{};
+    Field<Keyword<"GEOM_METHOD", GeomMethod>> geom_method{};
+    Field<GeomModulusEst> geom_modulus_est{};
+    Field<Keyword<"GEOM_PRECONDITIONER", GeomPreconditioner>> geom_preconditioner{};
+    Field<Keyword<"GEOM_SPIN_FIX", Unsigned>> geom_spin_fix{};
+    Field<GeomStressTol> geom_stress_tol{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(geom_convergence_win, geom_disp_tol, geom_energy_tol, geom_force_tol, geom_frequency_est,
-                        geom_max_iter, geom_method, geom_modulus_est, geom_preconditioner, geom_spin_fix,
-                        geom_stress_tol);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.geom_convergence_win, s.geom_disp_tol, s.geom_energy_tol, s.geom_force_tol,
+                        s.geom_frequency_est, s.geom_max_iter, s.geom_method, s.geom_modulus_est, s.geom_preconditioner,
+                        s.geom_spin_fix, s.geom_stress_tol);
     }
-    bool operator==(const GeomOptOf&) const = default;
-};
-struct GeomOpt : GeomOptOf<Field> {};
 
-template <template <class> class F>
-struct XcParamOf {
-    F<Keyword<"XC_FUNCTIONAL", XcFunctional>> xc_functional{};
-    F<XCDefinition> xc_definition{};
-    F<Keyword<"SPIN_POLARISED", SpinPolarised>> spin_polarised{};
-    F<NLXCOptions> nlxc_options{};
-
-    [[nodiscard]] auto fields() const { return std::tie(xc_functional, xc_definition, spin_polarised, nlxc_options); }
-    bool operator==(const XcParamOf&) const = default;
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
+    bool operator==(const GeomOpt&) const = default;
 };
-struct XcParam : XcParamOf<Field> {};
+
+struct XcParam {
+    Field<Keyword<"XC_FUNCTIONAL", XcFunctional>> xc_functional{};
+    Field<XCDefinition> xc_definition{};
+    Field<Keyword<"SPIN_POLARISED", SpinPolarised>> spin_polarised{};
+    Field<NLXCOptions> nlxc_options{};
+
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.xc_functional, s.xc_definition, s.spin_polarised, s.nlxc_options);
+    }
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
+    bool operator==(const XcParam&) const = default;
+};
 
 // ---- Document --------------------------------------------------------------
 
-template <template <class> class F>
-struct CastepParamOf {
-    F<General> general{};
-    F<Units> units{};
-    F<Pseudopotentials> pseudopotentials{};
-    F<BandStructure> band_structure{};
-    F<BasisSet> basis_set{};
-    F<ElectronicParam> electronic{};
-    F<ElectroMinimization> electro_min{};
-    F<DensityMixingParams> density_mixing_params{};
-    F<PopulationAnalysis> population_analysis{};
-    F<GeomOpt> geom_opt{};
-    F<XcParam> xc_correlation{};
+struct CastepParam {
+    Field<General> general{};
+    Field<Units> units{};
+    Field<Pseudopotentials> pseudopotentials{};
+    Field<BandStructure> band_structure{};
+    Field<BasisSet> basis_set{};
+    Field<ElectronicParam> electronic{};
+    Field<ElectroMinimization> electro_min{};
+    Field<DensityMixingParams> density_mixing_params{};
+    Field<PopulationAnalysis> population_analysis{};
+    Field<GeomOpt> geom_opt{};
+    Field<XcParam> xc_correlation{};
 
-    [[nodiscard]] auto fields() const {
-        return std::tie(general, units, pseudopotentials, band_structure, basis_set, electronic, electro_min,
-                        density_mixing_params, population_analysis, geom_opt, xc_correlation);
+private:
+    template <class Self>
+    static auto tie_fields(Self& s) {
+        return std::tie(s.general, s.units, s.pseudopotentials, s.band_structure, s.basis_set, s.electronic,
+                        s.electro_min, s.density_mixing_params, s.population_analysis, s.geom_opt, s.xc_correlation);
     }
-    bool operator==(const CastepParamOf&) const = default;
+
+public:
+    [[nodiscard]] auto fields() const { return tie_fields(*this); }
+    [[nodiscard]] auto fields() { return tie_fields(*this); }
+    bool operator==(const CastepParam&) const = default;
 };
-struct CastepParam : CastepParamOf<Field> {};
 
 }  // namespace param

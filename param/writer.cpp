@@ -50,6 +50,7 @@ void XCDefinition::append_to(std::string& out) const {
 std::string to_string(const CastepParam& document) {
     std::string out;
     append_display(out, document);
+    if (!out.empty()) out += '\n';
     return out;
 }
 

@@ -3,8 +3,9 @@
 // " : " and the value. A record (sub-record, group or the whole document)
 // walks its fields in order; each present field is one entry (a keyword line,
 // or the text of a nested record, which may be empty), absent fields give
-// nothing, and the entries are joined by single line feeds with none after the
-// last. Rendering is done in memory and cannot fail.
+// nothing, and the entries are joined by single line feeds. A whole document
+// ends with a line feed, as every text file should; the parts of one do not.
+// Rendering is done in memory and cannot fail.
 
 #include <concepts>
 #include <optional>
@@ -72,7 +73,8 @@ template <Displayable T>
     return out;
 }
 
-// The whole .param text of a document, without a final line feed.
+// The whole .param text of a document, ending with a line feed (empty for a
+// document without groups).
 [[nodiscard]] std::string to_string(const CastepParam& document);
 
 namespace detail {

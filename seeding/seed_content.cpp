@@ -16,10 +16,8 @@ param::CastepParam task_param(const cell::CellDocument& document, std::optional<
                               bool geometry_optimisation) {
     const double spin = document.total_spin();
     const double energy = cutoff ? static_cast<double>(*cutoff) : 0.0;
-    auto built = geometry_optimisation ? param::geom_opt_param_template(energy, spin)
-                                       : param::dos_opt_param_template(energy, spin);
-    if (!built) param::detail::template_build_failed("the task template", built.error());
-    param::CastepParam param = std::move(*built);
+    param::CastepParam param = geometry_optimisation ? param::geom_opt_param_template(energy, spin)
+                                                     : param::dos_opt_param_template(energy, spin);
     if (!cutoff && param.basis_set) {
         param.basis_set->cut_off_energy = std::nullopt;
         param.basis_set->basis_precision = param::BasisPrecision::Fine;

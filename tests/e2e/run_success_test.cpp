@@ -11,6 +11,7 @@
 
 #include "common/report.hpp"
 #include "common/nacl_fixture.hpp"
+#include "common/param_fixture.hpp"
 #include "common/run_tool.hpp"
 
 namespace {
@@ -136,88 +137,8 @@ FIX_COM : false
 
 )";
 
-const std::string GEOM_PARAM = R"(TASK : GeometryOptimization
-COMMENT : CASTEP calculation from Orvane
-OPT_STRATEGY : Speed
-PAGE_WVFNS : 0
-CALCULATE_STRESS : false
-CALCULATE_DENSDIFF : false
-CALCULATE_ELF : false
-CALCULATE_HIRSHFELD : true
-WRITE_ORBITALS : true
-WRITE_FORMATTED_DENSITY : true
-WRITE_FORMATTED_POTENTIAL : true
-CUT_OFF_ENERGY :  440.000000000000000
-FINE_GRID_SCALE :    1.500000000000000
-FINITE_BASIS_CORR : 0
-GRID_SCALE :    1.500000000000000
-PERC_EXTRA_BANDS : 72
-SPIN : 0
-ELEC_ENERGY_TOL : 1.000000000000000e-5 
-FIX_OCCUPANCY : false
-MAX_SCF_CYCLES : 6000
-METALS_METHOD : DM
-NUM_DUMP_CYCLES : 0
-SMEARING_WIDTH :    0.100000000000000 
-SPIN_FIX : 6
-MIXING_SCHEME : Pulay
-MIX_CHARGE_AMP :    0.500000000000000
-MIX_SPIN_AMP :    2.000000000000000
-MIX_CHARGE_GMAX :    1.500000000000000 
-MIX_SPIN_GMAX :    1.500000000000000 
-MIX_HISTORY_LENGTH : 20
-PDOS_CALCULATE_WEIGHTS : true
-POPN_BOND_CUTOFF :    3.000000000000000 
-POPN_CALCULATE : true
-GEOM_DISP_TOL :    0.005000000000000 
-GEOM_ENERGY_TOL :    0.000050000000000 
-GEOM_FORCE_TOL :    0.100000000000000 
-GEOM_MAX_ITER : 6000
-GEOM_METHOD : BFGS
-GEOM_STRESS_TOL :    0.200000000000000 
-XC_FUNCTIONAL : PBE
-SPIN_POLARISED : True)";
-
-const std::string DOS_PARAM = R"(TASK : BandStructure
-COMMENT : CASTEP calculation from Orvane
-CONTINUATION : Default
-OPT_STRATEGY : Speed
-PAGE_WVFNS : 0
-CALCULATE_STRESS : false
-CALCULATE_DENSDIFF : false
-CALCULATE_ELF : false
-CALCULATE_HIRSHFELD : true
-WRITE_ORBITALS : true
-WRITE_FORMATTED_DENSITY : true
-WRITE_FORMATTED_POTENTIAL : true
-BS_EIGENVALUE_TOL : 1.000000000000000e-5 
-BS_PERC_EXTRA_BANDS : 72
-BS_XC_FUNCTIONAL : PBE
-BS_WRITE_EIGENVALUES : true
-CUT_OFF_ENERGY :  440.000000000000000
-FINE_GRID_SCALE :    1.500000000000000
-FINITE_BASIS_CORR : 0
-GRID_SCALE :    1.500000000000000
-PERC_EXTRA_BANDS : 72
-SPIN : 0
-ELEC_ENERGY_TOL : 1.000000000000000e-5 
-FIX_OCCUPANCY : false
-MAX_SCF_CYCLES : 6000
-METALS_METHOD : DM
-NUM_DUMP_CYCLES : 0
-SMEARING_WIDTH :    0.100000000000000 
-SPIN_FIX : 6
-MIXING_SCHEME : Pulay
-MIX_CHARGE_AMP :    0.500000000000000
-MIX_SPIN_AMP :    2.000000000000000
-MIX_CHARGE_GMAX :    1.500000000000000 
-MIX_SPIN_GMAX :    1.500000000000000 
-MIX_HISTORY_LENGTH : 20
-PDOS_CALCULATE_WEIGHTS : true
-POPN_BOND_CUTOFF :    3.000000000000000 
-POPN_CALCULATE : true
-XC_FUNCTIONAL : PBE
-SPIN_POLARISED : True)";
+const std::string GEOM_PARAM = test_support::param_fixture("geometry_440_spin_0.param");
+const std::string DOS_PARAM = test_support::param_fixture("dos_440_spin_0.param");
 
 TEST(RunSuccess, WritesTheFourFilesAndTheLinks) {
     TempDir dir;
@@ -342,9 +263,7 @@ std::string task_cell(const std::string& structure, const std::string& masses, c
 
 // A param text of the NaCl run (cutoff 440) with another SPIN value.
 std::string with_spin(std::string text, const std::string& spin) {
-    const std::string line = "\nSPIN : 0\n";
-    text.replace(text.find(line), line.size(), "\nSPIN : " + spin + "\n");
-    return text;
+    return test_support::with_line(std::move(text), "SPIN", "SPIN : " + spin);
 }
 
 struct SpinSeed {

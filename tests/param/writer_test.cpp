@@ -23,6 +23,13 @@ static_assert(KeywordDisplay<BsExtraBands>);
 static_assert(KeywordDisplay<FunctionalWeight>);
 static_assert(KeywordDisplay<Stop>);
 
+// The whole line of a keyword, without line feed.
+std::string line(const KeywordDisplay auto& keyword) {
+    std::string out;
+    keyword.append_output(out);
+    return out;
+}
+
 // ---- Real notations --------------------------------------------------------
 
 TEST(ParamWriter, RealNotationsGiveTheSampleTexts) {
@@ -63,15 +70,15 @@ TEST(ParamWriter, EachRealKeywordUsesItsNotation) {
         std::string line;
         const char* expected;
     } cases[] = {
-        {Keyword<"CUT_OFF_ENERGY", Real>(571.0).output(), "CUT_OFF_ENERGY :  571.000000000000000"},
-        {ElecEnergyTol(0.00001).output(), "ELEC_ENERGY_TOL : 1.000000000000000e-5 "},
-        {BsEigenvalueTol(2e-6).output(), "BS_EIGENVALUE_TOL : 2.000000000000000e-6 "},
-        {ElecEigenvalueTol(1e-10).output(), "ELEC_EIGENVALUE_TOL : 1.000000000000000e-10 "},
-        {MixMetricQ(20.0).output(), "MIX_METRIC_Q : 20 "},
-        {GeomEnergyTol(0.00001).output(), "GEOM_ENERGY_TOL :    0.000010000000000 "},
-        {PercExtraBands(72.0).output(), "PERC_EXTRA_BANDS : 72"},
-        {BsPercExtraBands(12.5).output(), "BS_PERC_EXTRA_BANDS : 12.5"},
-        {FunctionalWeight(XcFunctionalName::Pbe, 0.5).output(), "PBE : 0.5"},
+        {line(Keyword<"CUT_OFF_ENERGY", Real>(571.0)), "CUT_OFF_ENERGY :  571.000000000000000"},
+        {line(ElecEnergyTol(0.00001)), "ELEC_ENERGY_TOL : 1.000000000000000e-5 "},
+        {line(BsEigenvalueTol(2e-6)), "BS_EIGENVALUE_TOL : 2.000000000000000e-6 "},
+        {line(ElecEigenvalueTol(1e-10)), "ELEC_EIGENVALUE_TOL : 1.000000000000000e-10 "},
+        {line(MixMetricQ(20.0)), "MIX_METRIC_Q : 20 "},
+        {line(GeomEnergyTol(0.00001)), "GEOM_ENERGY_TOL :    0.000010000000000 "},
+        {line(PercExtraBands(72.0)), "PERC_EXTRA_BANDS : 72"},
+        {line(BsPercExtraBands(12.5)), "BS_PERC_EXTRA_BANDS : 12.5"},
+        {line(FunctionalWeight(XcFunctionalName::Pbe, 0.5)), "PBE : 0.5"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);
 }
@@ -83,18 +90,18 @@ TEST(ParamWriter, ScalarKeywordLines) {
         std::string line;
         const char* expected;
     } cases[] = {
-        {Keyword<"COMMENT", Text>("a comment: with colon").output(), "COMMENT : a comment: with colon"},
-        {Keyword<"COMMENT", Text>("").output(), "COMMENT : "},
-        {Keyword<"PAGE_WVFNS", Signed>(-1).output(), "PAGE_WVFNS : -1"},
-        {Keyword<"RAND_SEED", Signed>(std::numeric_limits<std::int64_t>::min()).output(),
+        {line(Keyword<"COMMENT", Text>("a comment: with colon")), "COMMENT : a comment: with colon"},
+        {line(Keyword<"COMMENT", Text>("")), "COMMENT : "},
+        {line(Keyword<"PAGE_WVFNS", Signed>(-1)), "PAGE_WVFNS : -1"},
+        {line(Keyword<"RAND_SEED", Signed>(std::numeric_limits<std::int64_t>::min())),
          "RAND_SEED : -9223372036854775808"},
-        {Keyword<"ELEC_CONVERGENCE_WIN", Count>(std::numeric_limits<std::uint64_t>::max()).output(),
+        {line(Keyword<"ELEC_CONVERGENCE_WIN", Count>(std::numeric_limits<std::uint64_t>::max())),
          "ELEC_CONVERGENCE_WIN : 18446744073709551615"},
-        {Keyword<"MAX_SCF_CYCLES", Unsigned>(std::numeric_limits<std::uint32_t>::max()).output(),
+        {line(Keyword<"MAX_SCF_CYCLES", Unsigned>(std::numeric_limits<std::uint32_t>::max())),
          "MAX_SCF_CYCLES : 4294967295"},
-        {Keyword<"NUM_DUMP_CYCLES", Unsigned>(0).output(), "NUM_DUMP_CYCLES : 0"},
-        {Keyword<"FIX_OCCUPANCY", Flag>(true).output(), "FIX_OCCUPANCY : true"},
-        {Keyword<"FIX_OCCUPANCY", Flag>(false).output(), "FIX_OCCUPANCY : false"},
+        {line(Keyword<"NUM_DUMP_CYCLES", Unsigned>(0)), "NUM_DUMP_CYCLES : 0"},
+        {line(Keyword<"FIX_OCCUPANCY", Flag>(true)), "FIX_OCCUPANCY : true"},
+        {line(Keyword<"FIX_OCCUPANCY", Flag>(false)), "FIX_OCCUPANCY : false"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);
 }
@@ -105,18 +112,18 @@ TEST(ParamWriter, QuantitiesEndWithTheUnitOrASpace) {
         std::string value_text;
         const char* expected;
     } cases[] = {
-        {GeomEnergyTol(0.00001).output(), to_string(GeomEnergyTol(0.00001)),
+        {line(GeomEnergyTol(0.00001)), to_string(GeomEnergyTol(0.00001)),
          "GEOM_ENERGY_TOL :    0.000010000000000 "},
-        {GeomEnergyTol(0.00001, EnergyUnit::ElectronVolt).output(),
+        {line(GeomEnergyTol(0.00001, EnergyUnit::ElectronVolt)),
          to_string(GeomEnergyTol(0.00001, EnergyUnit::ElectronVolt)), "GEOM_ENERGY_TOL :    0.000010000000000 eV"},
-        {GeomFrequencyEst(50.0, FrequencyUnit::MilliElectronVolt).output(),
+        {line(GeomFrequencyEst(50.0, FrequencyUnit::MilliElectronVolt)),
          to_string(GeomFrequencyEst(50.0, FrequencyUnit::MilliElectronVolt)),
          "GEOM_FREQUENCY_EST :   50.000000000000000 mev"},
-        {GeomForceTol(0.05, ForceUnit::EvPerAng).output(), to_string(GeomForceTol(0.05, ForceUnit::EvPerAng)),
+        {line(GeomForceTol(0.05, ForceUnit::EvPerAng)), to_string(GeomForceTol(0.05, ForceUnit::EvPerAng)),
          "GEOM_FORCE_TOL :    0.050000000000000 ev/ang"},
-        {FineGMax(20.0, InvLengthUnit::Bohr).output(), to_string(FineGMax(20.0, InvLengthUnit::Bohr)),
+        {line(FineGMax(20.0, InvLengthUnit::Bohr)), to_string(FineGMax(20.0, InvLengthUnit::Bohr)),
          "FINE_GMAX :   20.000000000000000 1/"},
-        {ElecEnergyTol(0.00001, EnergyUnit::Hartree).output(), to_string(ElecEnergyTol(0.00001, EnergyUnit::Hartree)),
+        {line(ElecEnergyTol(0.00001, EnergyUnit::Hartree)), to_string(ElecEnergyTol(0.00001, EnergyUnit::Hartree)),
          "ELEC_ENERGY_TOL : 1.000000000000000e-5 ha"},
     };
     for (const auto& c : cases) {
@@ -134,25 +141,25 @@ TEST(ParamWriter, VariantKeywordsTakeTheirKeywordFromTheMember) {
         const char* expected_line;
     } cases[] = {
         {std::string(ContinuationReuse(Continuation(ContinuationDefault{})).field()),
-         ContinuationReuse(Continuation(ContinuationDefault{})).output(), "CONTINUATION", "CONTINUATION : Default"},
-        {std::string(ContinuationReuse(Reuse("old_run.check")).field()), ContinuationReuse(Reuse("old_run.check")).output(),
-         "REUSE", "REUSE : old_run.check"},
+         line(ContinuationReuse(Continuation(ContinuationDefault{}))), "CONTINUATION", "CONTINUATION : Default"},
+        {std::string(ContinuationReuse(Reuse("old_run.check")).field()),
+         line(ContinuationReuse(Reuse("old_run.check"))), "REUSE", "REUSE : old_run.check"},
         {std::string(ContinuationReuse(Reuse(ContinuationDefault{})).field()),
-         ContinuationReuse(Reuse(ContinuationDefault{})).output(), "REUSE", "REUSE : Default"},
-        {std::string(BackupSetting(BackupInterval(-3)).field()), BackupSetting(BackupInterval(-3)).output(),
+         line(ContinuationReuse(Reuse(ContinuationDefault{}))), "REUSE", "REUSE : Default"},
+        {std::string(BackupSetting(BackupInterval(-3)).field()), line(BackupSetting(BackupInterval(-3))),
          "BACKUP_INTERVAL", "BACKUP_INTERVAL : -3"},
-        {std::string(BackupSetting(NumBackupIter(5)).field()), BackupSetting(NumBackupIter(5)).output(),
+        {std::string(BackupSetting(NumBackupIter(5)).field()), line(BackupSetting(NumBackupIter(5))),
          "NUM_BACKUP_ITER", "NUM_BACKUP_ITER : 5"},
-        {std::string(ExtraBands(NextraBands(4)).field()), ExtraBands(NextraBands(4)).output(), "NEXTRA_BANDS",
+        {std::string(ExtraBands(NextraBands(4)).field()), line(ExtraBands(NextraBands(4))), "NEXTRA_BANDS",
          "NEXTRA_BANDS : 4"},
-        {std::string(ExtraBands(PercExtraBands(72.0)).field()), ExtraBands(PercExtraBands(72.0)).output(),
+        {std::string(ExtraBands(PercExtraBands(72.0)).field()), line(ExtraBands(PercExtraBands(72.0))),
          "PERC_EXTRA_BANDS", "PERC_EXTRA_BANDS : 72"},
-        {std::string(BsExtraBands(BsNextraBands(4)).field()), BsExtraBands(BsNextraBands(4)).output(),
+        {std::string(BsExtraBands(BsNextraBands(4)).field()), line(BsExtraBands(BsNextraBands(4))),
          "BS_NEXTRA_BANDS", "BS_NEXTRA_BANDS : 4"},
-        {std::string(BsExtraBands(BsPercExtraBands(0.5)).field()), BsExtraBands(BsPercExtraBands(0.5)).output(),
+        {std::string(BsExtraBands(BsPercExtraBands(0.5)).field()), line(BsExtraBands(BsPercExtraBands(0.5))),
          "BS_PERC_EXTRA_BANDS", "BS_PERC_EXTRA_BANDS : 0.5"},
         {std::string(FunctionalWeight(XcFunctionalName::SxLda, 0.25).field()),
-         FunctionalWeight(XcFunctionalName::SxLda, 0.25).output(), "SX-LDA", "SX-LDA : 0.25"},
+         line(FunctionalWeight(XcFunctionalName::SxLda, 0.25)), "SX-LDA", "SX-LDA : 0.25"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.field, c.expected_field);
@@ -175,7 +182,7 @@ TEST(ParamWriter, WriteCheckpointValuesAndOptions) {
         {WriteCheckpointOption{WriteCheckpointKind::Backup, WriteCheckpointValue::None},
          "WRITE_CHECKPOINT : BACKUP=NONE"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Line(c.value).output(), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(line(Line(c.value)), c.expected);
 }
 
 // ---- Groups with every keyword ---------------------------------------------
@@ -602,12 +609,13 @@ TEST(ParamWriter, DocumentJoins) {
         std::string expected;
     } cases[] = {
         {"no groups", empty, ""},
-        {"task only", task_only, "TASK : GeometryOptimization"},
-        {"two groups", two_groups, "TASK : SinglePoint\nCUT_OFF_ENERGY :  500.000000000000000"},
-        {"an empty group between", empty_group_between, "TASK : SinglePoint\n\nCUT_OFF_ENERGY :  500.000000000000000"},
-        {"two empty groups", empty_groups_only, "\n"},
-        {"eleven empty groups", all_groups_empty, std::string(10, '\n')},
-        {"last group only", last_group_only, "XC_FUNCTIONAL : PBE"},
+        {"task only", task_only, "TASK : GeometryOptimization\n"},
+        {"two groups", two_groups, "TASK : SinglePoint\nCUT_OFF_ENERGY :  500.000000000000000\n"},
+        {"an empty group between", empty_group_between,
+         "TASK : SinglePoint\n\nCUT_OFF_ENERGY :  500.000000000000000\n"},
+        {"two empty groups", empty_groups_only, "\n\n"},
+        {"eleven empty groups", all_groups_empty, std::string(11, '\n')},
+        {"last group only", last_group_only, "XC_FUNCTIONAL : PBE\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(to_string(c.document), c.expected) << c.name;
 }
@@ -641,15 +649,15 @@ TEST(ParamWriter, GroupsAreWrittenInTheirFixedOrder) {
               "MIX_HISTORY_LENGTH : 2\n"
               "POPN_CALCULATE : true\n"
               "GEOM_MAX_ITER : 1\n"
-              "XC_FUNCTIONAL : LDA");
+              "XC_FUNCTIONAL : LDA\n");
 }
 
 TEST(ParamWriter, DocumentsAreValuesThatCanBeCopied) {
     CastepParam original = with_task(CastepTask::BandStructure);
     CastepParam copy = original;
     copy.general->task = CastepTask::SinglePoint;
-    EXPECT_EQ(to_string(original), "TASK : BandStructure");
-    EXPECT_EQ(to_string(copy), "TASK : SinglePoint");
+    EXPECT_EQ(to_string(original), "TASK : BandStructure\n");
+    EXPECT_EQ(to_string(copy), "TASK : SinglePoint\n");
     EXPECT_NE(original, copy);
 }
 

@@ -1,0 +1,443 @@
+#include "seeding/settings.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <system_error>
+#include <utility>
+
+#include "periodic_table/element.hpp"
+#include "support/file_system.hpp"
+#include "seeding/toml_tree.hpp"
+#include "support/near_miss.hpp"
+#include "support/text.hpp"
+
+namespace seeding {
+
+namespace {
+
+constexpr std::string_view top_tables[] = {"kpoints", "cutoff", "param", "elements"};
+constexpr std::string_view kpoints_keys[] = {"spacing", "dos_path_spacing"};
+constexpr std::string_view cutoff_keys[] = {"level", "margin", "round_to", "minimum", "energy", "common"};
+constexpr std::string_view param_tables[] = {"geometry", "dos"};
+constexpr std::string_view species_keys[] = {"spin", "potential", "mass", "lcao_states"};
+constexpr std::string_view level_words[] = {"coarse", "medium", "fine", "precise", "extreme"};
+
+// The largest energy the cutoff keys take, far above any real cutoff, so that
+// the cutoff arithmetic cannot overflow.
+constexpr std::uint64_t largest_energy = 1'000'000;
+// A settings file is a few dozen lines; a larger one is not one.
+constexpr std::size_t largest_settings_file = 1024 * 1024;
+
+using Kind = TomlValue::Kind;
+
+// ---- Texts of keys and values ------------------------------------------------------
+
+bool bare_key(std::string_view key) {
+    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+// A key as TOML shows it: bare when it can be, else quoted.
+std::string key_text(std::string_view key) {
+    if (bare_key(key)) return std::string(key);
+    std::string out;
+    support::append_quoted(out, key);
+    return out;
+}
+
+std::string found_text(const TomlValue& value) {
+    switch (value.kind) {
+        case Kind::Table: return "a table";
+        case Kind::Array: return "an array";
+        case Kind::Date: return "a date";
+        case Kind::Time: return "a time";
+        case Kind::DateTime: return "a date and time";
+        default: return param::value_text(value.scalar);
+    }
+}
+
+// A finite number: a float, or an integer a double holds exactly.
+std::optional<double> as_real(const TomlValue& value) {
+    if (value.kind == Kind::Real || value.kind == Kind::Integer) {
+        if (auto number = param::real_value(value.scalar)) return *number;
+    }
+    return std::nullopt;
+}
+
+// A whole number from `least` to `largest`; a float that is whole is taken.
+std::optional<std::uint64_t> as_whole(const TomlValue& value, std::uint64_t least, std::uint64_t largest) {
+    if (value.kind != Kind::Real && value.kind != Kind::Integer) return std::nullopt;
+    const auto number = param::unsigned_value(value.scalar, largest);
+    if (!number || *number < least) return std::nullopt;
+    return *number;
+}
+
+const std::string* as_text(const TomlValue& value) {
+    return value.kind == Kind::String ? std::get_if<std::string>(&value.scalar) : nullptr;
+}
+
+std::string list_of(std::span<const std::string_view> words) {
+    std::string out;
+    for (const auto word : words) {
+        if (!out.empty()) out += ", ";
+        out += word;
+    }
+    return out;
+}
+
+// ---- The check ---------------------------------------------------------------------
+
+class Checker {
+public:
+    std::vector<support::Error> errors;
+
+    void fail(TomlPlace place, std::string what) {
+        support::Error error = support::Error::at_line(place.line, std::move(what));
+        error.column = place.column;
+        errors.push_back(std::move(error));
+    }
+
+    // "[TABLE] KEY: expected EXPECTED, found VALUE" at the value.
+    void refuse(std::string_view table, const TomlEntry& entry, std::string_view expected) {
+        fail(entry.value.place, "[" + std::string(table) + "] " + key_text(entry.key) + ": expected " +
+                                    std::string(expected) + ", found " + found_text(entry.value));
+    }
+
+    void unknown_key(std::string_view table, const TomlEntry& entry, std::span<const std::string_view> keys) {
+        std::string what = "[" + std::string(table) + "] " + key_text(entry.key) + ": unknown key (the keys are " +
+                           list_of(keys) + ")";
+        if (const auto near = support::near_miss(entry.key, keys)) {
+            what += "; did you mean ";
+            what += *near;
+            what += '?';
+        }
+        fail(entry.key_place, std::move(what));
+    }
+
+    // Whether the entry's value is a table; refused otherwise.
+    bool table(std::string_view shown, const TomlEntry& entry) {
+        if (entry.value.is_table()) return true;
+        fail(entry.value.place, std::string(shown) + ": expected a table ([" + std::string(shown) + "]), found " +
+                                    found_text(entry.value));
+        return false;
+    }
+
+    void read_kpoints(const TomlValue& table, Settings& settings);
+    void read_cutoff(const TomlValue& table, CutoffSettings& cutoff);
+    void read_param(const TomlValue& table, Settings& settings);
+    void read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries, bool top);
+    void read_elements(const TomlValue& table, Settings& settings);
+    void read_species(std::string_view shown, const TomlValue& table, SpeciesSettings& species);
+    void read_top(const TomlValue& root, Settings& settings);
+};
+
+void Checker::read_kpoints(const TomlValue& table, Settings& settings) {
+    for (const TomlEntry& entry : table.entries) {
+        std::optional<double>* target = entry.key == "spacing"            ? &settings.kpoint_spacing
+                                        : entry.key == "dos_path_spacing" ? &settings.dos_path_spacing
+                                                                          : nullptr;
+        if (target == nullptr) {
+            unknown_key("kpoints", entry, kpoints_keys);
+        } else if (const auto spacing = as_real(entry.value); spacing && *spacing > 0.0) {
+            *target = *spacing;
+        } else {
+            refuse("kpoints", entry, "a number above 0 (1/Å)");
+        }
+    }
+}
+
+void Checker::read_cutoff(const TomlValue& table, CutoffSettings& cutoff) {
+    for (const TomlEntry& entry : table.entries) {
+        const std::string_view name = entry.key;
+        if (name == "level") {
+            if (const std::string* word = as_text(entry.value)) {
+                if (const auto index = param::member_index(*word, level_words)) {
+                    cutoff.level = static_cast<CutoffLevel>(*index);
+                } else {
+                    fail(entry.value.place, "[cutoff] level: " + index.error());
+                }
+            } else {
+                refuse("cutoff", entry, "one of " + list_of(level_words));
+            }
+        } else if (name == "margin") {
+            // In millionths; a margin finer than that is refused rather than rounded.
+            const auto margin = as_real(entry.value);
+            const double millionths = margin ? *margin * 1e6 : -1.0;
+            if (margin && *margin >= 0.0 && *margin <= 1.0 && std::abs(millionths - std::round(millionths)) < 1e-3) {
+                cutoff.margin_ppm = static_cast<std::uint32_t>(std::llround(millionths));
+            } else {
+                refuse("cutoff", entry, "a fraction from 0 to 1 with at most six decimals (0.1 adds 10 %)");
+            }
+        } else if (name == "round_to" || name == "minimum" || name == "energy") {
+            const std::uint64_t least = name == "round_to" ? 1 : 0;
+            if (const auto eV = as_whole(entry.value, least, largest_energy)) {
+                (name == "round_to" ? cutoff.round_to : name == "minimum" ? cutoff.minimum : cutoff.energy) = *eV;
+            } else {
+                refuse("cutoff", entry,
+                       least == 1 ? "a whole number of eV from 1 to 1000000"
+                                  : "a whole number of eV from 0 to 1000000");
+            }
+        } else if (name == "common") {
+            if (entry.value.kind == Kind::Boolean) {
+                cutoff.common = std::get<bool>(entry.value.scalar);
+            } else {
+                refuse("cutoff", entry, "true or false");
+            }
+        } else {
+            unknown_key("cutoff", entry, cutoff_keys);
+        }
+    }
+}
+
+// The message for a [param] name that is no .param keyword: k-points and
+// species rows are .cell settings with tables of their own.
+std::string not_a_keyword(std::string_view name) {
+    std::string upper;
+    for (const char c : name) upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (upper.find("KPOINT") != std::string::npos) {
+        return "not a .param keyword; the k-point spacings are set in [kpoints]";
+    }
+    if (upper.starts_with("SPECIES_")) {
+        return "not a .param keyword; potentials, masses and LCAO states are set in [elements.SYMBOL]";
+    }
+    return param::check_keyword(name, true).error();
+}
+
+// `top`: [param] itself, whose tables ([param.geometry], unknown ones) and
+// keys geometry and dos are read or refused as tables.
+void Checker::read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries, bool top) {
+    // Where each keyword (by its text) is set in this table.
+    std::map<std::string_view, std::size_t> lines;
+    const std::string prefix = "[" + std::string(shown) + "] ";
+    for (const TomlEntry& entry : table.entries) {
+        const std::string_view name = entry.key;
+        const auto text = param::keyword_text(name);
+        if (top && ((entry.value.is_table() && !text) || name == "geometry" || name == "dos")) continue;
+        if (!text) {
+            fail(entry.key_place, prefix + key_text(name) + ": " + not_a_keyword(name));
+            continue;
+        }
+        if (!entry.value.is_scalar()) {
+            refuse(shown, entry, "a string, a number or true/false");
+            continue;
+        }
+        if (auto checked = param::check_keyword(name, entry.value.scalar); !checked) {
+            fail(entry.value.place, prefix + key_text(name) + ": " + checked.error());
+            continue;
+        }
+        std::string clash;
+        if (const auto seen = lines.find(*text); seen != lines.end()) {
+            clash = std::string(*text) + " is set twice in this table (also on line " + std::to_string(seen->second) +
+                    ")";
+        }
+        for (const std::string_view other : param::alternatives(*text)) {
+            if (const auto seen = lines.find(other); other != *text && seen != lines.end() && clash.empty()) {
+                clash = std::string(*text) + " and " + std::string(other) + " (line " + std::to_string(seen->second) +
+                        ") replace each other; set one of them";
+            }
+        }
+        if (!clash.empty()) {
+            fail(entry.key_place, prefix + key_text(name) + ": " + clash);
+            continue;
+        }
+        lines.emplace(*text, entry.key_place.line);
+        entries.push_back(ParamEntry{{entry.key, entry.value.scalar}, entry.key_place.line, entry.key_place.column});
+    }
+}
+
+void Checker::read_param(const TomlValue& table, Settings& settings) {
+    for (const TomlEntry& entry : table.entries) {
+        const std::string_view name = entry.key;
+        if (name == "geometry" || name == "dos") {
+            const std::string shown = "param." + entry.key;
+            if (this->table(shown, entry)) {
+                read_param_table(shown, entry.value, name == "dos" ? settings.param_dos : settings.param_geometry,
+                                 false);
+            }
+        } else if (entry.value.is_table() && !param::keyword_text(name)) {
+            std::string what = "unknown table [param." + key_text(name) +
+                               "] (the tables are [param.geometry] and [param.dos])";
+            if (const auto near = support::near_miss(name, param_tables)) {
+                what += "; did you mean [param." + std::string(*near) + "]?";
+            }
+            fail(entry.key_place, std::move(what));
+        }
+    }
+    read_param_table("param", table, settings.param_both, true);
+}
+
+// Whether the text is an element symbol as written in structures ("Fe").
+bool element_symbol(std::string_view symbol) {
+    // from_str also takes atomic numbers, which no structure uses as a name.
+    const bool letter = !symbol.empty() && ((symbol[0] >= 'A' && symbol[0] <= 'Z') ||
+                                            (symbol[0] >= 'a' && symbol[0] <= 'z'));
+    return letter && periodic_table::from_str(symbol).has_value();
+}
+
+// Whether the text is a species label: 1 to 8 letters, digits or _.
+bool species_label(std::string_view label) {
+    return !label.empty() && label.size() <= 8 && bare_key(label) && label.find('-') == std::string_view::npos;
+}
+
+const std::vector<std::string_view>& element_symbols() {
+    static const std::vector<std::string_view> symbols = [] {
+        std::vector<std::string_view> made;
+        for (const auto& element : periodic_table::ELEMENT_TABLE) {
+            made.push_back(periodic_table::to_string(element.symbol));
+        }
+        return made;
+    }();
+    return symbols;
+}
+
+void Checker::read_species(std::string_view shown, const TomlValue& table, SpeciesSettings& species) {
+    for (const TomlEntry& entry : table.entries) {
+        const std::string_view name = entry.key;
+        if (name == "spin") {
+            if (const auto spin = as_real(entry.value)) {
+                species.spin = *spin;
+            } else {
+                refuse(shown, entry, "a number");
+            }
+        } else if (name == "potential") {
+            const std::string* text = as_text(entry.value);
+            if (text != nullptr && param::text_value(*text) && support::split_whitespace(*text).size() == 1) {
+                species.potential = *text;
+            } else {
+                refuse(shown, entry, "a file name, a library name or an on-the-fly string, without white space");
+            }
+        } else if (name == "mass") {
+            if (const auto mass = as_real(entry.value); mass && *mass > 0.0) {
+                species.mass = *mass;
+            } else {
+                refuse(shown, entry, "a number above 0 (atomic mass units)");
+            }
+        } else if (name == "lcao_states") {
+            if (const auto states = as_whole(entry.value, 1, std::numeric_limits<std::uint32_t>::max())) {
+                species.lcao_states = static_cast<std::uint32_t>(*states);
+            } else {
+                refuse(shown, entry, "a whole number from 1 to 4294967295");
+            }
+        } else {
+            unknown_key(shown, entry, species_keys);
+        }
+    }
+}
+
+void Checker::read_elements(const TomlValue& table, Settings& settings) {
+    for (const TomlEntry& entry : table.entries) {
+        const std::string_view name = entry.key;
+        const std::string shown = "elements." + key_text(name);
+        const std::size_t colon = name.find(':');
+        const std::string_view symbol = name.substr(0, colon);
+        if (element_symbol(symbol) && colon != std::string_view::npos && !species_label(name.substr(colon + 1))) {
+            fail(entry.key_place, "[" + shown + "]: a species label is 1 to 8 letters, digits or _ after the element");
+        } else if (!element_symbol(symbol)) {
+            std::string what = "[" + shown + "]: not an element symbol or a species label such as Fe or \"Fe:1\"";
+            if (const auto near = support::near_miss(symbol, element_symbols())) {
+                what += "; did you mean ";
+                what += *near;
+                what += name.substr(symbol.size());
+                what += '?';
+            }
+            fail(entry.key_place, std::move(what));
+        } else if (this->table(shown, entry)) {
+            read_species(shown, entry.value, settings.species[entry.key]);
+        }
+    }
+}
+
+void Checker::read_top(const TomlValue& root, Settings& settings) {
+    for (const TomlEntry& entry : root.entries) {
+        const std::string_view name = entry.key;
+        if (name == "kpoints") {
+            if (table("kpoints", entry)) read_kpoints(entry.value, settings);
+        } else if (name == "cutoff") {
+            if (table("cutoff", entry)) read_cutoff(entry.value, settings.cutoff);
+        } else if (name == "param") {
+            if (table("param", entry)) read_param(entry.value, settings);
+        } else if (name == "elements") {
+            if (table("elements", entry)) read_elements(entry.value, settings);
+        } else if (entry.value.is_table()) {
+            std::string what = "unknown table [" + key_text(name) +
+                               "] (the tables are [kpoints], [cutoff], [param], [param.geometry], [param.dos] and "
+                               "[elements.X])";
+            if (const auto near = support::near_miss(name, top_tables)) {
+                what += "; did you mean [" + std::string(*near) + "]?";
+            }
+            fail(entry.key_place, std::move(what));
+        } else {
+            // A key above every table header.
+            std::string what = key_text(name) + ": a key outside every table";
+            if (param::keyword_text(name)) {
+                what += "; .param keywords belong below [param]";
+            } else if (const auto near = support::near_miss(name, kpoints_keys)) {
+                what += "; did you mean " + std::string(*near) + " below [kpoints]?";
+            } else if (const auto near_cutoff = support::near_miss(name, cutoff_keys)) {
+                what += "; did you mean " + std::string(*near_cutoff) + " below [cutoff]?";
+            }
+            fail(entry.key_place, std::move(what));
+        }
+    }
+}
+
+// The text of the settings file: none when the folder has none. This is the
+// one place the module reads from the file system.
+std::expected<std::optional<std::string>, support::Error> read_settings_file(const std::filesystem::path& folder) {
+    const std::filesystem::path path = folder / settings_file_name;
+    auto text = support::fs::read_to_string(path, 4 * largest_settings_file);
+    if (text) return std::optional<std::string>(std::move(*text));
+    const int code = text.error().os_error;
+    if (code == ENOENT) {
+        // A link to nothing is a mistake to report, not a missing file.
+        std::error_code ignored;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored))) {
+            return std::optional<std::string>();
+        }
+        return std::unexpected(support::Error{std::string(settings_file_name), 0, 0, "a symbolic link to nothing", 0});
+    }
+    support::Error error = std::move(text.error());
+    if (error.what.empty()) error.what = "cannot read";
+    return std::unexpected(std::move(error).in_file(std::string(settings_file_name)));
+}
+
+}  // namespace
+
+std::string_view to_string(CutoffLevel level) { return level_words[static_cast<std::size_t>(level)]; }
+
+std::expected<Settings, std::vector<support::Error>> parse_settings(std::string_view text) {
+    if (text.size() > largest_settings_file) {
+        return std::unexpected(
+            std::vector{support::Error{{}, 0, 0, "larger than 1 MiB, which no settings file is", 0}});
+    }
+    auto root = parse_toml(text);
+    if (!root) return std::unexpected(std::vector{std::move(root.error())});
+    Settings settings;
+    settings.present = true;
+    Checker checker;
+    checker.read_top(*root, settings);
+    if (!checker.errors.empty()) {
+        std::stable_sort(checker.errors.begin(), checker.errors.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.line, a.column) < std::pair(b.line, b.column);
+        });
+        return std::unexpected(std::move(checker.errors));
+    }
+    return settings;
+}
+
+std::expected<Settings, std::vector<support::Error>> read_settings(const std::filesystem::path& folder) {
+    auto text = read_settings_file(folder);
+    if (!text) return std::unexpected(std::vector{std::move(text.error())});
+    if (!*text) return Settings{};
+    auto settings = parse_settings(**text);
+    if (!settings) {
+        for (auto& error : settings.error()) error.file = settings_file_name;
+    }
+    return settings;
+}
+
+}  // namespace seeding

@@ -1,0 +1,108 @@
+#pragma once
+// The study settings: an optional castep-prep.toml in the working folder that
+// sets the k-point spacings, how the cutoff energy is chosen, any .param
+// keyword (for both tasks or for one) and per-element or per-species spins,
+// pseudopotentials, masses and LCAO states. Without the file every setting
+// keeps its default, which is what a run without settings does.
+//
+// The file is read whole and checked before anything is used: every key must
+// be one this module knows, with a value of its kind and range. Every mistake
+// is collected, each with its line and column in the file, so that --check
+// can report them all at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "param/set_keyword.hpp"
+#include "support/error.hpp"
+
+namespace seeding {
+
+// The name of the settings file in the working folder.
+inline constexpr std::string_view settings_file_name = "castep-prep.toml";
+
+// The k-point spacing of both tasks, and the path spacing of the DOS task,
+// when the settings do not give them (1/Å).
+inline constexpr double default_kpoint_spacing = 0.07;
+inline constexpr double default_dos_path_spacing = 0.07;
+
+// Which hint of the pseudopotential files the cutoff starts from: one of the
+// files' own three, or FINE scaled by 1.2 (precise) or 1.6 (extreme).
+enum class CutoffLevel : std::uint8_t { Coarse, Medium, Fine, Precise, Extreme };
+
+// The settings' word for a level: "coarse", ..., "extreme".
+[[nodiscard]] std::string_view to_string(CutoffLevel level);
+
+struct CutoffSettings {
+    CutoffLevel level = CutoffLevel::Fine;
+    // The fraction added to the hint before rounding, in millionths (0.10 is
+    // 100000), so that the cutoff is computed in whole numbers.
+    std::uint32_t margin_ppm = 100000;
+    std::uint64_t round_to = 10;  // eV; the cutoff is rounded up to a multiple of this
+    std::uint64_t minimum = 0;    // eV; the cutoff is never below this
+    std::uint64_t energy = 0;     // eV; above 0, the cutoff of every structure (no hints read)
+    bool common = false;          // one cutoff for the whole study: the largest of all structures
+    bool operator==(const CutoffSettings&) const = default;
+};
+
+// What [elements.X] sets for an element ("Fe") or a labelled species ("Fe:1").
+struct SpeciesSettings {
+    std::optional<double> spin{};
+    std::optional<std::string> potential{};  // a file, a library name or an on-the-fly string
+    std::optional<double> mass{};            // atomic mass units
+    std::optional<std::uint32_t> lcao_states{};
+    bool operator==(const SpeciesSettings&) const = default;
+};
+
+// One keyword of a [param] table and where the file gives it.
+struct ParamEntry {
+    param::KeywordSetting keyword{};  // the name as written and the value
+    std::size_t line = 0;
+    std::size_t column = 0;
+    bool operator==(const ParamEntry&) const = default;
+};
+
+// The keywords of one [param] table in file order. Each is a keyword of the
+// .param model with a value it takes, and no keyword (or two that replace
+// each other) appears twice.
+using ParamSettings = std::vector<ParamEntry>;
+
+struct Settings {
+    std::optional<double> kpoint_spacing{};    // [kpoints] spacing, 1/Å
+    std::optional<double> dos_path_spacing{};  // [kpoints] dos_path_spacing, 1/Å
+    CutoffSettings cutoff{};
+    ParamSettings param_both{};      // [param]
+    ParamSettings param_geometry{};  // [param.geometry]
+    ParamSettings param_dos{};       // [param.dos]
+    // By the table's name as written: "Fe", "Fe:1".
+    std::map<std::string, SpeciesSettings> species{};
+    bool present = false;  // whether the file was there
+    bool operator==(const Settings&) const = default;
+};
+
+// The settings of the folder: the defaults when it holds no settings file.
+// Every mistake is an error with file castep-prep.toml, its line and column,
+// naming the key and what was expected, in file order.
+[[nodiscard]] std::expected<Settings, std::vector<support::Error>> read_settings(
+    const std::filesystem::path& folder);
+
+// The settings a text holds, checked as the file is (no file name is set).
+[[nodiscard]] std::expected<Settings, std::vector<support::Error>> parse_settings(std::string_view text);
+
+// The text `castep-prep --init` writes: every key, commented out, with its
+// default and what it does.
+[[nodiscard]] std::string settings_template();
+
+// Writes settings_template() as castep-prep.toml in the folder. The file
+// appears whole or not at all, and anything already at that name (a file, a
+// folder, a link, even one to nothing) is left alone and refused.
+[[nodiscard]] std::expected<void, support::Error> write_settings_template(const std::filesystem::path& folder);
+
+}  // namespace seeding

@@ -1,0 +1,362 @@
+// castep-prep.toml: every key read into the settings, every kind of mistake
+// at its line and column, the file's own troubles, and the file --init writes.
+#include "seeding/settings.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/param_fixture.hpp"
+#include "common/temp_dir.hpp"
+#include "param/templates.hpp"
+#include "param/writer.hpp"
+#include "periodic_table/element.hpp"
+
+namespace {
+
+using seeding::Settings;
+using test_support::TempDir;
+
+std::vector<std::string> messages(const std::vector<support::Error>& errors) {
+    std::vector<std::string> out;
+    for (const auto& error : errors) out.push_back(error.message());
+    return out;
+}
+
+// The settings of a folder holding `text` as castep-prep.toml.
+std::expected<Settings, std::vector<support::Error>> read_text(std::string_view text) {
+    TempDir dir;
+    dir.write("castep-prep.toml", text);
+    return seeding::read_settings(dir.path());
+}
+
+TEST(Settings, EveryKeyIsReadIntoTheSettings) {
+    const auto settings = read_text(R"(# a study of iron
+[kpoints]
+spacing = 0.05
+dos_path_spacing = 3e-2
+
+[cutoff]
+level = "PRECISE"
+margin = 0.125
+round_to = 5.0
+minimum = 300
+energy = 0
+common = true
+
+[param]
+xc_functional = "PBESOL"
+spin_polarised = false
+CUT_OFF_ENERGY = 600
+
+[param.geometry]
+geom_max_iter = 300
+geom_force_tol = "0.02 ev/ang"
+
+[param.dos]
+bs_nbands = 40
+
+[elements.Fe]
+spin = 0
+potential = "Fe_C19.usp"
+mass = 55.845
+lcao_states = 4
+
+[elements."Fe:1"]
+spin = -2.5
+)");
+    ASSERT_TRUE(settings) << messages(settings.error()).front();
+    Settings expected;
+    expected.present = true;
+    expected.kpoint_spacing = 0.05;
+    expected.dos_path_spacing = 0.03;
+    expected.cutoff = {.level = seeding::CutoffLevel::Precise,
+                       .margin_ppm = 125000,
+                       .round_to = 5,
+                       .minimum = 300,
+                       .energy = 0,
+                       .common = true};
+    // In file order, each with the place of its key.
+    expected.param_both = {{{"xc_functional", std::string("PBESOL")}, 15, 1},
+                           {{"spin_polarised", false}, 16, 1},
+                           {{"CUT_OFF_ENERGY", std::int64_t{600}}, 17, 1}};
+    expected.param_geometry = {{{"geom_max_iter", std::int64_t{300}}, 20, 1},
+                               {{"geom_force_tol", std::string("0.02 ev/ang")}, 21, 1}};
+    expected.param_dos = {{{"bs_nbands", std::int64_t{40}}, 24, 1}};
+    expected.species["Fe"] = {.spin = 0.0, .potential = "Fe_C19.usp", .mass = 55.845, .lcao_states = 4};
+    expected.species["Fe:1"] = {.spin = -2.5};
+    EXPECT_EQ(*settings, expected);
+}
+
+TEST(Settings, TablesMayBeWrittenInline) {
+    const auto settings = read_text(
+        "cutoff = { energy = 500, common = true }\n"
+        "param = { geometry = { geom_max_iter = 9 }, dos = { comment = '\xc3\xa9t\xc3\xa9' } }\n"
+        "elements.'Fe:1'.potential = 'F\xc3\xa9.usp'\n");
+    ASSERT_TRUE(settings) << messages(settings.error()).front();
+    EXPECT_EQ(settings->species.at("Fe:1").potential, "F\xc3\xa9.usp");
+    ASSERT_EQ(settings->param_dos.size(), 1u);
+    EXPECT_EQ(settings->cutoff.energy, 500u);
+    EXPECT_TRUE(settings->cutoff.common);
+    ASSERT_EQ(settings->param_geometry.size(), 1u);
+    EXPECT_EQ(settings->param_geometry[0].keyword, (param::KeywordSetting{"geom_max_iter", std::int64_t{9}}));
+}
+
+TEST(Settings, TextThatIsNotAsciiIsReadInStringsAndComments) {
+    const auto settings = read_text("# Fe\xcc\x81 d\xc3\xa9j\xc3\xa0 vu, 1/\xc3\x85\n"
+                                    "[elements.\"Fe:1\"]  # \xe2\x80\x83\n"
+                                    "potential = '/d\xc3\xa9p\xc3\xb4t/Fe.usp'\n"
+                                    "[param]\ncomment = \"\"\"\n\xc3\x85 \"\"\"\"\n");
+    ASSERT_TRUE(settings) << messages(settings.error()).front();
+    EXPECT_EQ(settings->species.at("Fe:1").potential, "/d\xc3\xa9p\xc3\xb4t/Fe.usp");
+    ASSERT_EQ(settings->param_both.size(), 1u);
+    EXPECT_EQ(settings->param_both[0].keyword.value, param::ParamValue(std::string("\xc3\x85 \"")));
+}
+
+TEST(Settings, NoFileOrAnEmptyOneGivesTheDefaults) {
+    TempDir dir;
+    const auto absent = seeding::read_settings(dir.path());
+    ASSERT_TRUE(absent);
+    EXPECT_EQ(*absent, Settings{});
+    EXPECT_FALSE(absent->present);
+
+    const auto empty = read_text("# nothing set\n");
+    ASSERT_TRUE(empty);
+    Settings expected;
+    expected.present = true;
+    EXPECT_EQ(*empty, expected);
+    EXPECT_EQ(expected.cutoff.margin_ppm, 100000u);  // 0.10 in millionths
+}
+
+// Each kind of mistake: where it is reported and what the report quotes.
+TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
+    const struct {
+        const char* text;
+        const char* place;
+        const char* says;
+    } cases[] = {
+        // The TOML itself.
+        {"[kpoints]\nspacing = \n", "2:11", "expected value"},
+        {"[cutoff]\ncommon = true\ncommon = false\n", "3:10", "cannot redefine existing boolean 'common'"},
+        {"[kpoints]\nspacing = 0,05\n", "2:12", "saw ','"},
+        {"[#", "1:2", "expected bare key starting character or string delimiter, saw '#'"},
+        {"[\x01kpoints]\n", "1:2", "saw '\\u0001'"},
+        {"# caf\xc3\xa9\x7f\n", "1:7", "control characters other than TAB (U+0009) are explicitly prohibited"},
+        {"[kpoints]\r\nspacing = 0.05\r\r\n", "2:16", "expected '\\n' after '\\r', saw '\\r'"},
+        // Refused before toml++ reads them: it cannot take them safely.
+        {"# \xc3\xa9\n\xc3\xa9l\xc3\xa9ment = 1\n", "2:1", "\"\xc3\xa9\" outside quotes, where TOML allows only ASCII"},
+        {"[cutoff]\nenergy = 3\"\xc3\xa9\"\n", "2:12", "outside quotes"},  // one bare value to toml++
+        {"[kpoints]\nspacing = 0.'\xc3\xa9'\n", "2:14", "outside quotes"},
+        {"[param]\ncomment = \"\"\"x\\\n  \xc3\xa9\"\"\"\n", "3:3",
+         "\"\xc3\xa9\" right after a backslash in a multi-line string, which cannot be read"},
+        // Tables.
+        {"\n[kpoint]\nspacing = 0.05\n", "2:2", "unknown table [kpoint] (the tables are"},
+        {"[kpoint]\n", "1:2", "did you mean [kpoints]?"},
+        {"spacing = 0.05\n[kpoints]\n", "1:1", "spacing: a key outside every table; did you mean spacing below "
+                                                "[kpoints]?"},
+        {"kpoint_spacing = 0.05\n", "1:1", "did you mean spacing below [kpoints]?"},
+        {"round = 5\n", "1:1", "did you mean round_to below [cutoff]?"},
+        {"xc_functional = \"PBE\"\n", "1:1", "xc_functional: a key outside every table; .param keywords belong"},
+        {"kpoints = 5\n", "1:11", "kpoints: expected a table ([kpoints]), found 5"},
+        {"[param.geom]\ngeom_max_iter = 3\n", "1:8", "unknown table [param.geom] (the tables are [param.geometry] "
+                                                   "and [param.dos]); did you mean [param.geometry]?"},
+        {"[param]\ngeometry = 5\n", "2:12", "param.geometry: expected a table ([param.geometry]), found 5"},
+        // [kpoints]
+        {"[kpoints]\nkpoint_spacing = 0.05\n", "2:1",
+         "[kpoints] kpoint_spacing: unknown key (the keys are spacing, dos_path_spacing); did you mean spacing?"},
+        {"[kpoints]\nspacing = -0.05\n", "2:11", "[kpoints] spacing: expected a number above 0 (1/Å), found -0.05"},
+        {"[kpoints]\ndos_path_spacing = 0\n", "2:20", "found 0"},
+        {"[kpoints]\nspacing = \"0.05\"\n", "2:11", "found \"0.05\""},
+        {"[kpoints]\nspacing = nan\n", "2:11", "found NaN"},
+        {"[kpoints]\nspacing = 1979-05-27\n", "2:11", "found a date"},
+        // [cutoff]
+        {"[cutoff]\nlevle = \"fine\"\n", "2:1", "did you mean level?"},
+        {"[cutoff]\nlevel = \"fin\"\n", "2:9",
+         "[cutoff] level: expected one of coarse, medium, fine, precise, extreme, found \"fin\"; did you mean "
+         "\"fine\"?"},
+        {"[cutoff]\nlevel = 3\n", "2:9", "expected one of coarse, medium, fine, precise, extreme, found 3"},
+        {"[cutoff]\nlevel = { a = 1 }\n", "2:9", "found a table"},
+        {"[cutoff]\nmargin = -0.1\n", "2:10", "[cutoff] margin: expected a fraction from 0 to 1"},
+        {"[cutoff]\nmargin = 10\n", "2:10", "found 10"},
+        {"[cutoff]\nmargin = 0.1234567\n", "2:10", "at most six decimals (0.1 adds 10 %), found 0.1234567"},
+        {"[cutoff]\nround_to = 0\n", "2:12", "[cutoff] round_to: expected a whole number of eV from 1 to 1000000"},
+        {"[cutoff]\nround_to = 10.5\n", "2:12", "found 10.5"},
+        {"[cutoff]\nminimum = -1\n", "2:11", "from 0 to 1000000, found -1"},
+        {"[cutoff]\nenergy = 2000000\n", "2:10", "found 2000000"},
+        {"[cutoff]\ncommon = \"yes\"\n", "2:10", "[cutoff] common: expected true or false, found \"yes\""},
+        // [param] tables.
+        {"[param]\nxc_functional = \"PBEsoll\"\n", "2:17", "[param] xc_functional: expected one of LDA,"},
+        {"[param]\nxc_functional = \"PBEsoll\"\n", "2:17", "found \"PBEsoll\"; did you mean \"PBESOL\"?"},
+        {"[param]\nxc_functionall = \"PBE\"\n", "2:1",
+         "[param] xc_functionall: not a .param keyword; did you mean xc_functional?"},
+        {"[param]\nkpoint_mp_spacing = 0.05\n", "2:1", "the k-point spacings are set in [kpoints]"},
+        {"[param]\nspecies_pot = \"x\"\n", "2:1", "are set in [elements.SYMBOL]"},
+        {"[param.geometry]\ngeom_max_iter = -1\n", "2:17",
+         "[param.geometry] geom_max_iter: expected a whole number from 0 to 4294967295, found -1"},
+        {"[param.dos]\nbs_nbands = [1, 2]\n", "2:13", "expected a string, a number or true/false, found an array"},
+        {"[param.dos]\nx = { y = 1 }\n", "2:1", "[param.dos] x: not a .param keyword"},
+        {"[param]\nxc_functional = \"PBE\"\nXC_FUNCTIONAL = \"LDA\"\n", "3:1",
+         "[param] XC_FUNCTIONAL: XC_FUNCTIONAL is set twice in this table (also on line 2)"},
+        {"[param]\nnbands = 40\nperc_extra_bands = 20\n", "3:1",
+         "PERC_EXTRA_BANDS and NBANDS (line 2) replace each other; set one of them"},
+        // [elements]
+        {"[elements.Xx]\nspin = 1\n", "1:11",
+         "[elements.Xx]: not an element symbol or a species label such as Fe or \"Fe:1\""},
+        {"[elements.FE]\n", "1:11", "did you mean Fe?"},
+        {"[elements.\"fe:1\"]\n", "1:11", "[elements.\"fe:1\"]: not an element symbol or a species label such as Fe "
+                                          "or \"Fe:1\"; did you mean Fe:1?"},
+        {"[elements.\"Fe:label_is_long\"]\n", "1:11",
+         "[elements.\"Fe:label_is_long\"]: a species label is 1 to 8 letters, digits or _ after the element"},
+        {"[elements.\"Fe:\"]\n", "1:11", "a species label is 1 to 8 letters"},
+        {"[elements.26]\n", "1:11", "not an element symbol or a species label"},
+        {"[elements]\nFe = 3\n", "2:6", "elements.Fe: expected a table ([elements.Fe]), found 3"},
+        {"[elements.Fe]\nspinn = 1\n", "2:1",
+         "[elements.Fe] spinn: unknown key (the keys are spin, potential, mass, lcao_states); did you mean spin?"},
+        {"[elements.Fe]\nspin = \"up\"\n", "2:8", "[elements.Fe] spin: expected a number, found \"up\""},
+        {"[elements.Fe]\nmass = 0\n", "2:8", "expected a number above 0 (atomic mass units), found 0"},
+        {"[elements.Fe]\nlcao_states = 0\n", "2:15", "expected a whole number from 1 to 4294967295, found 0"},
+        {"[elements.Fe]\npotential = \"Fe C19.usp\"\n", "2:13", "without white space, found \"Fe C19.usp\""},
+        {"[elements.Fe]\npotential = \"\"\n", "2:13", "found \"\""},
+        {"[elements.\"Fe:1\"]\npotential = \"Fe.usp # x\"\n", "2:13", "[elements.\"Fe:1\"] potential: expected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto settings = read_text(c.text);
+        ASSERT_FALSE(settings);
+        ASSERT_EQ(settings.error().size(), 1u) << messages(settings.error())[1];
+        const std::string message = settings.error().front().message();
+        EXPECT_TRUE(message.starts_with(std::string("castep-prep.toml:") + c.place + ": ")) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    }
+}
+
+TEST(Settings, EveryMistakeIsReportedInFileOrder) {
+    const auto settings = read_text(
+        "[param]\nxc_functional = \"PBEsoll\"\ngeom_max_iter = -1\n"
+        "[kpoints]\nspacing = 0\n"
+        "[elements.Xx]\n"
+        "[cutoff]\nlevel = \"none\"\nround_to = 0\n");
+    ASSERT_FALSE(settings);
+    std::vector<std::string> places;
+    for (const auto& error : settings.error()) places.push_back(error.place());
+    EXPECT_EQ(places, (std::vector<std::string>{"castep-prep.toml:2:17", "castep-prep.toml:3:17",
+                                                "castep-prep.toml:5:11", "castep-prep.toml:6:11",
+                                                "castep-prep.toml:8:9", "castep-prep.toml:9:12"}));
+}
+
+TEST(Settings, TheFileItselfCanBeAMistake) {
+    const struct {
+        const char* what;
+        void (*make)(const TempDir&);
+        const char* message;
+    } cases[] = {
+        {"a folder", [](const TempDir& dir) { std::filesystem::create_directory(dir / "castep-prep.toml"); },
+         "castep-prep.toml: cannot read: Is a directory"},
+        {"a link to nothing",
+         [](const TempDir& dir) { std::filesystem::create_symlink(dir / "gone.toml", dir / "castep-prep.toml"); },
+         "castep-prep.toml: a symbolic link to nothing"},
+        {"a FIFO, which is never waited on",
+         [](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "castep-prep.toml").c_str(), 0600), 0); },
+         "castep-prep.toml: not a regular file"},
+        {"not UTF-8", [](const TempDir& dir) { dir.write("castep-prep.toml", "# caf\xe9\n"); },
+         "castep-prep.toml: stream did not contain valid UTF-8"},
+        {"too large",
+         [](const TempDir& dir) { dir.write("castep-prep.toml", std::string(2 * 1024 * 1024, '#') + "\n"); },
+         "castep-prep.toml: larger than 1 MiB, which no settings file is"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        c.make(dir);
+        const auto settings = seeding::read_settings(dir.path());
+        ASSERT_FALSE(settings) << c.what;
+        EXPECT_EQ(messages(settings.error()), std::vector<std::string>{c.message}) << c.what;
+    }
+
+    // A link to a settings file elsewhere is read.
+    TempDir dir;
+    dir.write("shared.toml", "[cutoff]\ncommon = true\n");
+    std::filesystem::create_symlink(dir / "shared.toml", dir / "castep-prep.toml");
+    const auto linked = seeding::read_settings(dir.path());
+    ASSERT_TRUE(linked);
+    EXPECT_TRUE(linked->cutoff.common);
+}
+
+// ---- The file --init writes ------------------------------------------------------
+
+TEST(SettingsTemplate, AsWrittenItSetsNothing) {
+    const auto settings = seeding::parse_settings(seeding::settings_template());
+    ASSERT_TRUE(settings) << messages(settings.error()).front();
+    Settings expected;
+    expected.present = true;
+    EXPECT_EQ(*settings, expected);
+}
+
+// Each value the template shows is the value used without it: with every key
+// uncommented, the settings equal the defaults and change no .param line.
+TEST(SettingsTemplate, EveryValueItShowsIsTheDefault) {
+    std::string uncommented;
+    const std::string text = seeding::settings_template();
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at) + 1;
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        uncommented += line.starts_with("# ") ? line.substr(2) : line;
+        at = end;
+    }
+    const auto settings = seeding::parse_settings(uncommented);
+    ASSERT_TRUE(settings) << messages(settings.error()).front() << "\n" << uncommented;
+
+    EXPECT_EQ(settings->kpoint_spacing, seeding::default_kpoint_spacing);
+    EXPECT_EQ(settings->dos_path_spacing, seeding::default_dos_path_spacing);
+    EXPECT_EQ(settings->cutoff, seeding::CutoffSettings{});
+
+    const auto& iron = periodic_table::get_by_symbol(periodic_table::ElementSymbol::Fe);
+    ASSERT_EQ(settings->species.size(), 1u);
+    EXPECT_EQ(settings->species.at("Fe"), (seeding::SpeciesSettings{.spin = double(iron.spin),
+                                                                     .potential = std::string(iron.potential_file),
+                                                                     .mass = iron.mass,
+                                                                     .lcao_states = iron.lcao_states}));
+
+    const auto keywords = [](const seeding::ParamSettings& both, const seeding::ParamSettings& task) {
+        std::vector<param::KeywordSetting> out;
+        for (const auto* table : {&both, &task}) {
+            for (const auto& entry : *table) out.push_back(entry.keyword);
+        }
+        return out;
+    };
+    EXPECT_FALSE(settings->param_both.empty());
+    EXPECT_FALSE(settings->param_geometry.empty());
+    EXPECT_FALSE(settings->param_dos.empty());
+    param::CastepParam geometry = param::geom_opt_param_template(440.0, 0.0);
+    param::CastepParam dos = param::dos_opt_param_template(440.0, 0.0);
+    ASSERT_TRUE(param::set_keywords(geometry, keywords(settings->param_both, settings->param_geometry)));
+    ASSERT_TRUE(param::set_keywords(dos, keywords(settings->param_both, settings->param_dos)));
+    EXPECT_EQ(param::to_string(geometry), test_support::param_fixture("geometry_440_spin_0.param"));
+    EXPECT_EQ(param::to_string(dos), test_support::param_fixture("dos_440_spin_0.param"));
+}
+
+TEST(SettingsTemplate, ItIsWrittenOnlyWhereNothingHasTheName) {
+    TempDir dir;
+    ASSERT_TRUE(seeding::write_settings_template(dir.path()));
+    EXPECT_EQ(test_support::read_file(dir / "castep-prep.toml"), seeding::settings_template());
+    EXPECT_EQ(test_support::listing(dir.path()), std::vector<std::string>{"castep-prep.toml"});
+
+    dir.write("castep-prep.toml", "[cutoff]\ncommon = true\n");
+    const auto again = seeding::write_settings_template(dir.path());
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().message(), "castep-prep.toml: already exists; it is left as it is");
+    EXPECT_EQ(test_support::read_file(dir / "castep-prep.toml"), "[cutoff]\ncommon = true\n");
+
+    TempDir linked;
+    std::filesystem::create_symlink(linked / "elsewhere.toml", linked / "castep-prep.toml");
+    const auto through_link = seeding::write_settings_template(linked.path());
+    ASSERT_FALSE(through_link);
+    EXPECT_EQ(through_link.error().message(), "castep-prep.toml: already exists; it is left as it is");
+    EXPECT_FALSE(std::filesystem::exists(linked / "elsewhere.toml"));
+    EXPECT_EQ(test_support::listing(linked.path()), std::vector<std::string>{"castep-prep.toml"});
+}
+
+}  // namespace
