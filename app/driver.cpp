@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/command_line.hpp"
@@ -41,19 +42,22 @@ bool print_line(std::string_view text) {
 
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-// Lists the structures of the working folder; every name skipped gets its
-// warning line first.
-std::expected<seeding::Study, support::Error> open_study(const std::filesystem::path& root) {
+// Reads the settings, then lists the structures of the working folder; every
+// name skipped gets its warning line first. Every mistake of the settings
+// file is returned at once.
+std::expected<seeding::Study, std::vector<support::Error>> open_study(const std::filesystem::path& root) {
+    auto settings = seeding::read_settings(root);
+    if (!settings) return std::unexpected(std::move(settings.error()));
     auto listing = seeding::list_structure_files(root);
-    if (!listing) return std::unexpected(std::move(listing.error()));
+    if (!listing) return std::unexpected(std::vector{std::move(listing.error())});
     for (const auto& name : listing->skipped) write_out(stderr, seeding::skipped_name_warning(name));
     write_out(stderr, seeding::temporary_warnings(listing->temporaries));
     if (listing->names.empty()) {
         support::Error error;
         error.what = "no " + std::string(seeding::structure_suffixes_text()) + " files in " + root.string();
-        return std::unexpected(std::move(error));
+        return std::unexpected(std::vector{std::move(error)});
     }
-    return seeding::Study(root, std::move(*listing));
+    return seeding::Study(root, std::move(*listing), std::move(*settings));
 }
 
 // What the run is doing, for the report when memory runs out: the structure
@@ -71,7 +75,7 @@ private:
 
 int run_tool(const std::filesystem::path& root, Doing& doing) {
     auto study = open_study(root);
-    if (!study) return fail(study.error());
+    if (!study) return fail(study.error().front());
 
     Progress progress(stderr_is_terminal(), study->listing().names.size());
     progress.start("checking");
@@ -119,7 +123,13 @@ int run_tool(const std::filesystem::path& root, Doing& doing) {
 
 int check_tool(const std::filesystem::path& root, Doing& doing) {
     auto study = open_study(root);
-    if (!study) return fail(study.error());
+    if (!study) {
+        for (std::size_t i = 0; i < study.error().size(); ++i) {
+            if (i != 0) write_out(stderr, "\n");
+            write_out(stderr, render_exit_report(study.error()[i]));
+        }
+        return 1;
+    }
 
     Progress progress(stderr_is_terminal(), study->listing().names.size());
     progress.start("checking");

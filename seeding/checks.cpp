@@ -99,6 +99,7 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
     // hand; the document itself is not kept.
     NeededFiles needed;
     std::vector<std::pair<std::size_t, support::Error>> slot_problems;
+    std::optional<std::uint32_t> largest_hint;  // over the whole study
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto read = read_structure(root_, names[i], listing_.kinds[i] == fs::ListedKind::RegularFile);
         if (on_read) on_read(i + 1);
@@ -111,12 +112,14 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
             if (!problem(std::move(*close).in_file(names[i]))) return outcome;
             continue;
         }
-        auto species = choose_species(read->document, seed_name_of(names[i]));
+        auto species = choose_species(read->document, seed_name_of(names[i]), settings_.species);
         if (!species) {
             if (!problem(std::move(species.error()).in_file(names[i]))) return outcome;
             continue;
         }
-        // On-the-fly definitions give their hints without a file to read.
+        // On-the-fly definitions give their hints without a file to read;
+        // a fixed energy needs no hint.
+        const bool hints_needed = settings_.cutoff.energy == 0;
         bool any_hint = false;
         std::vector<std::string> without_hint;
         std::optional<support::Error> bad_definition;
@@ -126,8 +129,11 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
                 continue;
             }
             any_hint = true;
-            if (choice.potential.kind != PotentialKind::OnTheFly) continue;
-            if (auto hint = on_the_fly_hint(choice.potential.row, hints_.rule().level); !hint && !bad_definition) {
+            if (choice.potential.kind != PotentialKind::OnTheFly || !hints_needed) continue;
+            auto hint = on_the_fly_hint(choice.potential.row, hints_.rule().level);
+            if (hint) {
+                largest_hint = std::max(largest_hint.value_or(0), *hint);
+            } else if (!bad_definition) {
                 bad_definition.emplace();
                 bad_definition->file = names[i];
                 bad_definition->what = std::move(hint.error());
@@ -154,7 +160,7 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
         if (keep_warnings) {
             append_not_carried_over(outcome.warnings, names[i], read->not_carried_over);
             for (const auto& text : read->warnings) append_warning(outcome.warnings, names[i], text);
-            if (any_hint) append_hints_only(outcome.warnings, names[i], without_hint);
+            if (any_hint && hints_needed) append_hints_only(outcome.warnings, names[i], without_hint);
         }
     }
 
@@ -169,12 +175,19 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
 
     // (3) Their hints, each file read once. A file that fails is reported
     // once, however many structures use it, and not at all when (2) has
-    // already reported it missing.
+    // already reported it missing. A fixed energy reads none.
     for (const auto& path : needed.in_order_of_need()) {
-        if (missing.contains(path)) continue;
+        if (missing.contains(path) || settings_.cutoff.energy > 0) continue;
         const auto& hint = hints_.file_hint(path);
-        if (!hint && !problem(hint.error())) return outcome;
+        if (!hint) {
+            if (!problem(hint.error())) return outcome;
+            continue;
+        }
+        largest_hint = std::max(largest_hint.value_or(0), *hint);
     }
+    // One cutoff for the whole study comes from its largest hint: every
+    // file read is one some structure uses.
+    if (settings_.cutoff.common) common_hint_ = largest_hint;
 
     // (4) The seed folders. Two structure files with one stem would share
     // one seed folder.

@@ -1,7 +1,9 @@
 #include "seeding/seed_content.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string_view>
 
 #include "cell/writer.hpp"
 #include "param/templates.hpp"
@@ -12,22 +14,51 @@ namespace seeding {
 
 namespace {
 
-param::CastepParam task_param(const cell::CellDocument& document, std::optional<std::uint64_t> cutoff,
-                              bool geometry_optimisation) {
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool sets(const std::vector<param::KeywordSetting>& keywords, std::string_view name) {
+    return std::any_of(keywords.begin(), keywords.end(),
+                       [name](const param::KeywordSetting& k) { return upper(k.name) == name; });
+}
+
+// The task's param: the template with the cutoff (or the basis precision)
+// and the spin sum, switched to ensemble DFT for an f-block element, then the
+// settings' keywords.
+std::expected<param::CastepParam, support::Error> task_param(const cell::CellDocument& document,
+                                                             std::optional<std::uint64_t> cutoff,
+                                                             bool geometry_optimisation, const SeedOptions& options) {
     const double spin = document.total_spin();
     const double energy = cutoff ? static_cast<double>(*cutoff) : 0.0;
     param::CastepParam param = geometry_optimisation ? param::geom_opt_param_template(energy, spin)
                                                      : param::dos_opt_param_template(energy, spin);
     if (!cutoff && param.basis_set) {
         param.basis_set->cut_off_energy = std::nullopt;
-        param.basis_set->basis_precision = param::BasisPrecision::Fine;
+        param.basis_set->basis_precision = options.precision;
     }
     const auto elements = document.get_elements();
     if (std::any_of(elements.begin(), elements.end(), is_f_block) && param.electro_min) {
         param.electro_min->metals_method = param::MetalsMethod::EDFT;
         param.electro_min->num_occ_cycles = 6;
     }
+    const auto& keywords = geometry_optimisation ? options.geometry_keywords : options.dos_keywords;
+    if (auto set = param::set_keywords(param, keywords); !set) {
+        support::Error error;
+        error.file = "castep-prep.toml";
+        error.what = std::move(set.error());
+        return std::unexpected(std::move(error));
+    }
     return param;
+}
+
+bool spin_polarised(const param::CastepParam& param) {
+    return !param.xc_correlation || !param.xc_correlation->spin_polarised ||
+           param.xc_correlation->spin_polarised->value != param::SpinPolarised::False;
 }
 
 }  // namespace
@@ -37,18 +68,41 @@ bool is_f_block(periodic_table::ElementSymbol element) {
     return (z >= 57 && z <= 71) || (z >= 89 && z <= 103);
 }
 
-SeedContent seed_content(const std::string& seed, const cell::CellDocument& document,
-                         const std::vector<SpeciesChoice>& species, std::optional<std::uint64_t> cutoff) {
+std::expected<SeedContent, support::Error> seed_content(const std::string& seed, cell::CellDocument document,
+                                                        const std::vector<SpeciesChoice>& species,
+                                                        std::optional<std::uint64_t> cutoff, const SeedOptions& options) {
+    // The settings' spins, for the ions that give none of their own.
+    std::map<std::pair<periodic_table::ElementSymbol, std::string_view>, double> spins;
+    for (const auto& choice : species) {
+        if (choice.spin) spins.emplace(std::pair{choice.species.element, std::string_view(choice.species.label)}, *choice.spin);
+    }
+    if (!spins.empty()) {
+        for (auto& ion : document.ionic_positions.positions) {
+            if (ion.spin) continue;
+            if (const auto it = spins.find({ion.element, ion.label}); it != spins.end()) ion.spin = it->second;
+        }
+    }
     SeedContent content;
     content.seed = seed;
+    std::string cells[2];
+    std::string params[2];
     for (const bool geometry : {true, false}) {
-        content.files.emplace_back(seed + (geometry ? ".param" : "_DOS.param"),
-                                   param::to_string(task_param(document, cutoff, geometry)));
+        auto param = task_param(document, cutoff, geometry, options);
+        if (!param) return std::unexpected(std::move(param.error()));
+        cell::CellDocument task = build_cell_for_task(document, species, geometry, options.spacings);
+        if (!spin_polarised(*param)) {
+            // A calculation without spin polarisation takes no spins.
+            task.ionic_positions.write_spins = false;
+            const auto& keywords = geometry ? options.geometry_keywords : options.dos_keywords;
+            if (!sets(keywords, "SPIN") && param->electronic) param->electronic->spin = 0.0;
+        }
+        params[geometry ? 0 : 1] = param::to_string(*param);
+        cells[geometry ? 0 : 1] = cell::to_string(task);
     }
-    for (const bool geometry : {true, false}) {
-        content.files.emplace_back(seed + (geometry ? ".cell" : "_DOS.cell"),
-                                   cell::to_string(build_cell_for_task(document, species, geometry)));
-    }
+    content.files.emplace_back(seed + ".param", std::move(params[0]));
+    content.files.emplace_back(seed + "_DOS.param", std::move(params[1]));
+    content.files.emplace_back(seed + ".cell", std::move(cells[0]));
+    content.files.emplace_back(seed + "_DOS.cell", std::move(cells[1]));
     content.links = seed_links(species);
     return content;
 }

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "cell/model.hpp"
+#include "param/enums.hpp"
+#include "param/set_keyword.hpp"
+#include "seeding/task_cell.hpp"
 #include "seeding/species.hpp"
 #include "support/error.hpp"
 
@@ -33,12 +36,28 @@ struct SeedContent {
 // one per file, in species order.
 [[nodiscard]] std::vector<SeedLink> seed_links(const std::vector<SpeciesChoice>& species);
 
+// What the study's settings make of every seed beyond its structure.
+struct SeedOptions {
+    KpointSpacings spacings;
+    // BASIS_PRECISION of a structure whose pseudopotentials give no hint.
+    param::BasisPrecision precision = param::BasisPrecision::Fine;
+    // The .param keywords the settings set: [param], then the task's own table.
+    std::vector<param::KeywordSetting> geometry_keywords;
+    std::vector<param::KeywordSetting> dos_keywords;
+};
+
 // The seed folder of `document`, with `species` as chosen for it and the
 // cutoff in eV (nothing: CASTEP takes it from the potentials it generates,
-// and the params ask for BASIS_PRECISION : FINE instead).
-[[nodiscard]] SeedContent seed_content(const std::string& seed, const cell::CellDocument& document,
-                                       const std::vector<SpeciesChoice>& species,
-                                       std::optional<std::uint64_t> cutoff);
+// and the params ask for BASIS_PRECISION instead). An ion without a spin of
+// its own gets its species' spin from the settings, if any. A task whose
+// param ends up with SPIN_POLARISED : false gets no spins in its cell and
+// SPIN : 0, unless the settings set SPIN. An error is a keyword the settings
+// could not set.
+[[nodiscard]] std::expected<SeedContent, support::Error> seed_content(const std::string& seed,
+                                                                      cell::CellDocument document,
+                                                                      const std::vector<SpeciesChoice>& species,
+                                                                      std::optional<std::uint64_t> cutoff,
+                                                                      const SeedOptions& options = {});
 
 // Whether an element counts as f-block (La to Lu, Ac to Lr): a structure
 // holding one is run with ensemble DFT.

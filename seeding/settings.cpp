@@ -317,10 +317,11 @@ void Checker::read_species(std::string_view shown, const TomlValue& table, Speci
                 refuse(shown, entry, "a number above 0 (atomic mass units)");
             }
         } else if (name == "lcao_states") {
-            if (const auto states = as_whole(entry.value, 1, std::numeric_limits<std::uint32_t>::max())) {
+            // The cell file's SPECIES_LCAO_STATES block holds at most 255.
+            if (const auto states = as_whole(entry.value, 1, 255)) {
                 species.lcao_states = static_cast<std::uint32_t>(*states);
             } else {
-                refuse(shown, entry, "a whole number from 1 to 4294967295");
+                refuse(shown, entry, "a whole number from 1 to 255");
             }
         } else {
             unknown_key(shown, entry, species_keys);

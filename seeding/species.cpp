@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <type_traits>
 
 #include "periodic_table/element.hpp"
 
@@ -93,8 +94,18 @@ std::string species_text(const SpeciesName& species) {
     return text;
 }
 
-std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(const cell::CellDocument& document,
-                                                                         const std::string& seed) {
+std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(
+    const cell::CellDocument& document, const std::string& seed, const std::map<std::string, SpeciesSettings>& settings) {
+    // The settings of a species: its own table's value, else its element's.
+    const auto setting = [&settings](const SpeciesName& species, auto member) {
+        using Value = std::remove_cvref_t<decltype(SpeciesSettings{}.*member)>;
+        if (const auto own = settings.find(species_text(species)); own != settings.end() && (own->second.*member)) {
+            return own->second.*member;
+        }
+        if (species.label.empty()) return Value{};
+        const auto element = settings.find(std::string(periodic_table::to_string(species.element)));
+        return element == settings.end() ? Value{} : element->second.*member;
+    };
     const InputRows rows = input_rows(document);
     std::vector<SpeciesChoice> choices;
     // Link name → the species whose file takes it.
@@ -105,13 +116,19 @@ std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(const c
         SpeciesChoice choice;
         const cell::SpeciesPot* row = rows.potentials.lookup(species);
         if (row == nullptr) row = rows.potentials.all;
-        auto potential = row ? potential_of(row->pot_file, row->line) : potential_of(std::string(element.potential_file), 0);
+        const auto set_potential = setting(species, &SpeciesSettings::potential);
+        auto potential = row             ? potential_of(row->pot_file, row->line)
+                         : set_potential ? potential_of(*set_potential, 0)
+                                         : potential_of(std::string(element.potential_file), 0);
         if (!potential) return std::unexpected(std::move(potential.error()));
         choice.potential = std::move(*potential);
         const cell::SpeciesMass* mass = rows.masses.lookup(species);
-        choice.mass = mass ? mass->mass : element.mass;
+        choice.mass = mass ? mass->mass : setting(species, &SpeciesSettings::mass).value_or(element.mass);
         const cell::LCAOBasis* states = rows.lcao_states.lookup(species);
-        choice.lcao_states = states ? states->num_states : element.lcao_states;
+        choice.lcao_states = states ? states->num_states
+                                    : static_cast<std::uint8_t>(
+                                          setting(species, &SpeciesSettings::lcao_states).value_or(element.lcao_states));
+        choice.spin = setting(species, &SpeciesSettings::spin);
         choice.species = std::move(species);
 
         if (choice.potential.kind == PotentialKind::File) {

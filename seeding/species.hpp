@@ -1,17 +1,21 @@
 #pragma once
 // What each species of a structure is written with: its pseudopotential, its
-// mass and its LCAO state count. A row of the structure file's own species
-// blocks wins; then, for a labelled species ("Fe:1"), the row of its element;
-// then, for the pseudopotential, a library name given alone ("QC5"); then the
-// element table.
+// mass, its LCAO state count and the spin of its ions that give none. A row of
+// the structure file's own species blocks wins; then, for a labelled species
+// ("Fe:1"), the row of its element; then, for the pseudopotential, a library
+// name given alone ("QC5"); then the study settings' [elements] table of the
+// species, then of its element; then the element table.
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cell/model.hpp"
+#include "seeding/settings.hpp"
 #include "support/error.hpp"
 
 namespace seeding {
@@ -41,6 +45,7 @@ struct SpeciesChoice {
     PotentialChoice potential;
     double mass = 0.0;  // amu
     std::uint8_t lcao_states = 0;
+    std::optional<double> spin;  // from the settings; nothing: the element table's
 };
 
 // The choices for every species of the document (elements by atomic number,
@@ -49,7 +54,8 @@ struct SpeciesChoice {
 // file name (they would need one link name), and a file whose name is taken
 // by a seed file. The error names no file: the caller adds it.
 [[nodiscard]] std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(
-    const cell::CellDocument& document, const std::string& seed);
+    const cell::CellDocument& document, const std::string& seed,
+    const std::map<std::string, SpeciesSettings>& settings = {});
 
 // "Fe" or "Fe:1".
 [[nodiscard]] std::string species_text(const cell::SpeciesName& species);

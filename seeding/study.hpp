@@ -15,6 +15,7 @@
 #include "seeding/cutoffs.hpp"
 #include "seeding/discovery.hpp"
 #include "seeding/seed_content.hpp"
+#include "seeding/settings.hpp"
 #include "support/error.hpp"
 
 namespace seeding {
@@ -36,7 +37,7 @@ struct CheckOutcome {
 
 class Study {
 public:
-    Study(std::filesystem::path root, StructureListing listing);
+    Study(std::filesystem::path root, StructureListing listing, Settings settings = {});
 
     [[nodiscard]] const std::filesystem::path& root() const { return root_; }
     [[nodiscard]] const StructureListing& listing() const { return listing_; }
@@ -60,9 +61,17 @@ public:
                                                                   std::string& warnings);
 
 private:
+    // The cutoff of a structure whose largest hint is `hint`, as the settings
+    // ask for it; nothing when no hint and no fixed energy is given.
+    [[nodiscard]] std::optional<std::uint64_t> cutoff_of(std::optional<std::uint32_t> hint) const;
+
     std::filesystem::path root_;
     StructureListing listing_;
+    Settings settings_;
+    SeedOptions options_;
     PotentialHints hints_;
+    // With `common`: the largest hint over the whole study, once checked.
+    std::optional<std::uint32_t> common_hint_;
 };
 
 // Checks the place where a seed folder goes, as the listing shows it (asking

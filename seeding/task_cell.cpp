@@ -2,15 +2,9 @@
 
 namespace seeding {
 
-namespace {
-
-// The k-point spacing of both tasks, in the default inverse length unit.
-constexpr double KPOINT_SPACING = 0.07;
-
-}  // namespace
-
 cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document,
-                                       const std::vector<SpeciesChoice>& species, bool geometry_optimisation) {
+                                       const std::vector<SpeciesChoice>& species, bool geometry_optimisation,
+                                       const KpointSpacings& spacings) {
     using namespace cell;
     SpeciesMassBlock masses;
     SpeciesPotBlock potentials;
@@ -24,9 +18,9 @@ cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document,
 
     std::vector<CellEntries> entries;
     entries.reserve(10);
-    entries.emplace_back(KpointMPSpacing{KPOINT_SPACING, InvLengthUnit::Ang});
+    entries.emplace_back(KpointMPSpacing{spacings.scf, InvLengthUnit::Ang});
     if (!geometry_optimisation) {
-        entries.emplace_back(BSKpointPathSpacing{KPOINT_SPACING, InvLengthUnit::Ang});
+        entries.emplace_back(BSKpointPathSpacing{spacings.dos_path, InvLengthUnit::Ang});
     }
     entries.emplace_back(FixAllCell{true});
     entries.emplace_back(FixCom{false});

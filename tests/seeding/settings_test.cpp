@@ -218,7 +218,7 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
          "[elements.Fe] spinn: unknown key (the keys are spin, potential, mass, lcao_states); did you mean spin?"},
         {"[elements.Fe]\nspin = \"up\"\n", "2:8", "[elements.Fe] spin: expected a number, found \"up\""},
         {"[elements.Fe]\nmass = 0\n", "2:8", "expected a number above 0 (atomic mass units), found 0"},
-        {"[elements.Fe]\nlcao_states = 0\n", "2:15", "expected a whole number from 1 to 4294967295, found 0"},
+        {"[elements.Fe]\nlcao_states = 0\n", "2:15", "expected a whole number from 1 to 255, found 0"},
         {"[elements.Fe]\npotential = \"Fe C19.usp\"\n", "2:13", "without white space, found \"Fe C19.usp\""},
         {"[elements.Fe]\npotential = \"\"\n", "2:13", "found \"\""},
         {"[elements.\"Fe:1\"]\npotential = \"Fe.usp # x\"\n", "2:13", "[elements.\"Fe:1\"] potential: expected"},
