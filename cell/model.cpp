@@ -100,23 +100,26 @@ std::vector<ElementSymbol> CellDocument::get_elements() const {
 }
 
 std::vector<SpeciesName> CellDocument::get_species() const {
-    // Labels per atomic number in order of first appearance; the set only
-    // keeps each pair once, so that the work stays n log n however many
-    // labels there are.
+    // Labels per atomic number in order of first appearance, and whether the
+    // element stands bare; the set only keeps each pair once, so that the
+    // work stays n log n however many labels there are.
     std::array<std::vector<std::string_view>, periodic_table::ELEMENT_COUNT + 1> labels{};
+    std::array<bool, periodic_table::ELEMENT_COUNT + 1> bare{};
     std::set<std::pair<std::size_t, std::string_view>> seen;
     for (const IonicPosition& p : ionic_positions.positions) {
-        if (p.label.empty()) continue;
         const std::size_t z = periodic_table::atomic_number(p.element);
         if (z >= labels.size()) continue;
-        if (seen.emplace(z, p.label).second) labels[z].push_back(p.label);
+        if (p.label.empty()) {
+            bare[z] = true;
+        } else if (seen.emplace(z, p.label).second) {
+            labels[z].push_back(p.label);
+        }
     }
     std::vector<SpeciesName> species;
     for (const ElementSymbol element : get_elements()) {
-        species.push_back({element, {}});
-        for (const std::string_view label : labels[periodic_table::atomic_number(element)]) {
-            species.push_back({element, std::string(label)});
-        }
+        const std::size_t z = periodic_table::atomic_number(element);
+        if (bare[z]) species.push_back({element, {}});
+        for (const std::string_view label : labels[z]) species.push_back({element, std::string(label)});
     }
     return species;
 }

@@ -230,8 +230,8 @@ struct CellDocument {
     // Distinct elements of the positions, ascending by atomic number.
     [[nodiscard]] std::vector<ElementSymbol> get_elements() const;
     // The species of the positions: every distinct element ascending by atomic
-    // number, each followed by its distinct labels in order of first
-    // appearance.
+    // number (the bare element when some ion carries no label), each followed
+    // by its distinct labels in order of first appearance.
     [[nodiscard]] std::vector<SpeciesName> get_species() const;
     // Sum, in ion order, of the spin written for every ion (`written_spin`).
     [[nodiscard]] double total_spin() const;

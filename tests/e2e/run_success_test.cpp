@@ -317,11 +317,12 @@ TEST(RunSuccess, SpinsAndLabelsAreKept) {
              "O:a2 0.7500000000000000  0.7500000000000000  0.7500000000000000\n"
              "Fe:1 0.5000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  4.0000000000\n"
              "%ENDBLOCK POSITIONS_FRAC\n\n",
-         "       O    15.9989995956\nO:a2        15.9989995956\n      Fe    55.8470001221\n"
+         // Fe stands only with labels, so it has no bare row.
+         "       O    15.9989995956\nO:a2        15.9989995956\n"
          "Fe:1        55.8470001221\nFe:2        55.8470001221\n",
-         "       O  O_00PBE.usp\nO:a2      O_00PBE.usp\n      Fe  Fe_00PBE.uspcc\nFe:1      Fe_00PBE.uspcc\n"
+         "       O  O_00PBE.usp\nO:a2      O_00PBE.usp\nFe:1      Fe_00PBE.uspcc\n"
          "Fe:2      Fe_00PBE.uspcc\n",
-         "       O        2\nO:a2            2\n      Fe        3\nFe:1            3\nFe:2            3\n",
+         "       O        2\nO:a2            2\nFe:1            3\nFe:2            3\n",
          "12"},
         {"Mixed",
          "%BLOCK LATTICE_CART\n3 0 0\n0 3 0\n0 0 3\n%ENDBLOCK LATTICE_CART\n"

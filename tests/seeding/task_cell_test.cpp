@@ -114,11 +114,11 @@ TEST(TaskCell, SpeciesRowsAreTheChosenOnes) {
         const std::size_t start = text.find(open);
         return text.substr(start + open.size(), text.find("%ENDBLOCK " + std::string(name)) - start - open.size());
     };
-    // The bare element keeps its row; a labelled species' row is left-aligned.
-    EXPECT_EQ(block("SPECIES_POT"), "       O  O_00PBE.usp\nO:a       O_soft.usp\n      Fe  2|1.4|10|12|13|20\n");
-    EXPECT_EQ(block("SPECIES_MASS"),
-              "       O    15.9989995956\nO:a         17.9990000000\n      Fe    55.8470001221\n");
-    EXPECT_EQ(block("SPECIES_LCAO_STATES"), "       O        2\nO:a             2\n      Fe        9\n");
+    // O stands only with its label, so it has no bare row; a labelled
+    // species' row is left-aligned.
+    EXPECT_EQ(block("SPECIES_POT"), "O:a       O_soft.usp\n      Fe  2|1.4|10|12|13|20\n");
+    EXPECT_EQ(block("SPECIES_MASS"), "O:a         17.9990000000\n      Fe    55.8470001221\n");
+    EXPECT_EQ(block("SPECIES_LCAO_STATES"), "O:a             2\n      Fe        9\n");
 }
 
 }  // namespace
