@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/report.hpp"
+#include "common/cell_fixture.hpp"
 #include "common/nacl_fixture.hpp"
 #include "common/param_fixture.hpp"
 #include "common/run_tool.hpp"
@@ -31,111 +32,22 @@ const std::string NACL_INPUT =
 // FINE hints 340 and 400 give max(380, 440) = 440.
 constexpr auto add_potentials = test_support::add_nacl_potentials;
 
-const std::string GEOM_CELL = R"(%BLOCK LATTICE_CART
-    5.639999999999999680     0.000000000000000000     0.000000000000000000
-    0.000000000000000000     5.639999999999999680     0.000000000000000000
-    0.000000000000000000     0.000000000000000000     5.639999999999999680
-%ENDBLOCK LATTICE_CART
-
-%BLOCK POSITIONS_FRAC
- Na  0.0000000000000000  0.0000000000000000  0.0000000000000000
- Cl  0.5000000000000000  0.5000000000000000  0.5000000000000000
-%ENDBLOCK POSITIONS_FRAC
-
-KPOINT_MP_SPACING : 0.07 
-
-FIX_ALL_CELL : true
-
-FIX_COM : false
-
-%BLOCK IONIC_CONSTRAINTS
-%ENDBLOCK IONIC_CONSTRAINTS
-
-
-%BLOCK EXTERNAL_EFIELD
-    0.0000000000    0.0000000000    0.0000000000
-%ENDBLOCK EXTERNAL_EFIELD
-
-
-%BLOCK EXTERNAL_PRESSURE
-    0.0000000000    0.0000000000    0.0000000000
-                    0.0000000000    0.0000000000
-                                    0.0000000000
-%ENDBLOCK EXTERNAL_PRESSURE
-
-
-%BLOCK SPECIES_MASS
-      Na    22.9899997711
-      Cl    35.4529991150
-%ENDBLOCK SPECIES_MASS
-
-
-%BLOCK SPECIES_POT
-      Na  Na_00PBE.usp
-      Cl  Cl_00PBE.usp
-%ENDBLOCK SPECIES_POT
-
-
-%BLOCK SPECIES_LCAO_STATES
-      Na        4
-      Cl        2
-%ENDBLOCK SPECIES_LCAO_STATES
-
-)";
-
-const std::string DOS_CELL = R"(%BLOCK LATTICE_CART
-    5.639999999999999680     0.000000000000000000     0.000000000000000000
-    0.000000000000000000     5.639999999999999680     0.000000000000000000
-    0.000000000000000000     0.000000000000000000     5.639999999999999680
-%ENDBLOCK LATTICE_CART
-
-%BLOCK POSITIONS_FRAC
- Na  0.0000000000000000  0.0000000000000000  0.0000000000000000
- Cl  0.5000000000000000  0.5000000000000000  0.5000000000000000
-%ENDBLOCK POSITIONS_FRAC
-
-KPOINT_MP_SPACING : 0.07 
-
-BS_KPOINT_PATH_SPACING : 0.07
-
-FIX_ALL_CELL : true
-
-FIX_COM : false
-
-%BLOCK IONIC_CONSTRAINTS
-%ENDBLOCK IONIC_CONSTRAINTS
-
-
-%BLOCK EXTERNAL_EFIELD
-    0.0000000000    0.0000000000    0.0000000000
-%ENDBLOCK EXTERNAL_EFIELD
-
-
-%BLOCK EXTERNAL_PRESSURE
-    0.0000000000    0.0000000000    0.0000000000
-                    0.0000000000    0.0000000000
-                                    0.0000000000
-%ENDBLOCK EXTERNAL_PRESSURE
-
-
-%BLOCK SPECIES_MASS
-      Na    22.9899997711
-      Cl    35.4529991150
-%ENDBLOCK SPECIES_MASS
-
-
-%BLOCK SPECIES_POT
-      Na  Na_00PBE.usp
-      Cl  Cl_00PBE.usp
-%ENDBLOCK SPECIES_POT
-
-
-%BLOCK SPECIES_LCAO_STATES
-      Na        4
-      Cl        2
-%ENDBLOCK SPECIES_LCAO_STATES
-
-)";
+// The NaCl input as the cells write it.
+const std::string NACL_STRUCTURE =
+    "%BLOCK LATTICE_CART\n"
+    "    5.639999999999999680     0.000000000000000000     0.000000000000000000\n"
+    "    0.000000000000000000     5.639999999999999680     0.000000000000000000\n"
+    "    0.000000000000000000     0.000000000000000000     5.639999999999999680\n"
+    "%ENDBLOCK LATTICE_CART\n\n"
+    "%BLOCK POSITIONS_FRAC\n"
+    " Na  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
+    " Cl  0.5000000000000000  0.5000000000000000  0.5000000000000000\n"
+    "%ENDBLOCK POSITIONS_FRAC\n\n";
+const std::string NACL_MASSES = "      Na    22.9899997711\n      Cl    35.4529991150\n";
+const std::string NACL_POTS = "      Na  Na_00PBE.usp\n      Cl  Cl_00PBE.usp\n";
+const std::string NACL_LCAO = "      Na        4\n      Cl        2\n";
+const std::string GEOM_CELL = test_support::task_cell(NACL_STRUCTURE, NACL_MASSES, NACL_POTS, NACL_LCAO, false);
+const std::string DOS_CELL = test_support::task_cell(NACL_STRUCTURE, NACL_MASSES, NACL_POTS, NACL_LCAO, true);
 
 const std::string GEOM_PARAM = test_support::param_fixture("geometry_440_spin_0.param");
 const std::string DOS_PARAM = test_support::param_fixture("dos_440_spin_0.param");
@@ -245,22 +157,6 @@ namespace {
 
 // The text of a task cell from its lattice and positions blocks and its three
 // species blocks' bodies; the entries between are those of every task cell.
-std::string task_cell(const std::string& structure, const std::string& masses, const std::string& pots,
-                      const std::string& lcao, bool dos) {
-    return structure + "KPOINT_MP_SPACING : 0.07 \n\n" + (dos ? "BS_KPOINT_PATH_SPACING : 0.07\n\n" : "") +
-           "FIX_ALL_CELL : true\n\nFIX_COM : false\n\n"
-           "%BLOCK IONIC_CONSTRAINTS\n%ENDBLOCK IONIC_CONSTRAINTS\n\n\n"
-           "%BLOCK EXTERNAL_EFIELD\n    0.0000000000    0.0000000000    0.0000000000\n%ENDBLOCK EXTERNAL_EFIELD\n\n\n"
-           "%BLOCK EXTERNAL_PRESSURE\n"
-           "    0.0000000000    0.0000000000    0.0000000000\n"
-           "                    0.0000000000    0.0000000000\n"
-           "                                    0.0000000000\n"
-           "%ENDBLOCK EXTERNAL_PRESSURE\n\n\n"
-           "%BLOCK SPECIES_MASS\n" + masses + "%ENDBLOCK SPECIES_MASS\n\n\n"
-           "%BLOCK SPECIES_POT\n" + pots + "%ENDBLOCK SPECIES_POT\n\n\n"
-           "%BLOCK SPECIES_LCAO_STATES\n" + lcao + "%ENDBLOCK SPECIES_LCAO_STATES\n\n";
-}
-
 // A param text of the NaCl run (cutoff 440) with another SPIN value.
 std::string with_spin(std::string text, const std::string& spin) {
     return test_support::with_line(std::move(text), "SPIN", "SPIN : " + spin);
@@ -351,9 +247,9 @@ TEST(RunSuccess, SpinsAndLabelsAreKept) {
         SCOPED_TRACE(seed.name);
         const auto folder = dir / seed.name;
         EXPECT_EQ(read_file(folder / (seed.name + ".cell")),
-                  task_cell(seed.structure, seed.masses, seed.pots, seed.lcao, false));
+                  test_support::task_cell(seed.structure, seed.masses, seed.pots, seed.lcao, false));
         EXPECT_EQ(read_file(folder / (seed.name + "_DOS.cell")),
-                  task_cell(seed.structure, seed.masses, seed.pots, seed.lcao, true));
+                  test_support::task_cell(seed.structure, seed.masses, seed.pots, seed.lcao, true));
         EXPECT_EQ(read_file(folder / (seed.name + ".param")), with_spin(GEOM_PARAM, seed.spin));
         EXPECT_EQ(read_file(folder / (seed.name + "_DOS.param")), with_spin(DOS_PARAM, seed.spin));
     }
