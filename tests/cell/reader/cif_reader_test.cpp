@@ -6,6 +6,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,16 +53,12 @@ std::string positions(std::string_view lines) {
 
 const std::string RIGHT_ANGLES = "   90.000000000000000000    90.000000000000000000    90.000000000000000000";
 
-const std::string NACL_CELL =
-    lattice("    5.640200000000000102     5.640200000000000102     5.640200000000000102", RIGHT_ANGLES) +
-    positions(" Na  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
-              " Na  0.0000000000000000  0.5000000000000000  0.5000000000000000\n"
-              " Na  0.5000000000000000  0.0000000000000000  0.5000000000000000\n"
-              " Na  0.5000000000000000  0.5000000000000000  0.0000000000000000\n"
-              " Cl  0.5000000000000000  0.5000000000000000  0.5000000000000000\n"
-              " Cl  0.5000000000000000  0.0000000000000000  0.0000000000000000\n"
-              " Cl  0.0000000000000000  0.5000000000000000  0.0000000000000000\n"
-              " Cl  0.0000000000000000  0.0000000000000000  0.5000000000000000\n");
+// The lattice and positions every rock-salt CIF of the test data is written with.
+const std::string NACL_CELL = [] {
+    std::ifstream in(std::filesystem::path(CASTEP_PREP_SOURCE_DIR) / "tests" / "data" / "expected" /
+                     "rock_salt_from_cif.cell");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}();
 
 const std::string CSCL_CELL =
     lattice("    4.123000000000000220     4.123000000000000220     4.123000000000000220", RIGHT_ANGLES) +
