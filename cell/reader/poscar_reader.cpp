@@ -134,7 +134,7 @@ private:
             support::append_unsigned(what, scale_number + 1);
             what += " to ";
             support::append_unsigned(what, scale_number + 3);
-            return fail(what + ") give a cell of no volume");
+            return std::unexpected(Error::at_line(scale_number + 1, what + ") give a cell of no volume"));
         }
         // A negative scale is the volume the cell must have.
         factor_ = *scale > 0 ? *scale : std::cbrt(-*scale / volume);
@@ -276,14 +276,17 @@ private:
         for (std::size_t i = 3; i < needed; ++i) {
             if (!is_flag(texts[i])) return fail("selective-dynamics flag " + quoted(texts[i]) + " is not T or F");
         }
+        // What may follow: nothing, a comment, or the element and a comment.
+        const auto is_comment = [](std::string_view word) {
+            return word.empty() || word.starts_with('!') || word.starts_with('#');
+        };
         const std::string_view extra = words.next();
-        if (!extra.empty() && !extra.starts_with('!') && !extra.starts_with('#')) {
+        if (!is_comment(extra)) {
             const std::optional<ElementSymbol> named = line_words::element_symbol(extra);
-            if (!named || !words.next().empty()) {
-                return fail(
-                    "unexpected " +
-                    quoted(line_words::trim_blanks(line.substr(static_cast<std::size_t>(extra.data() - line.data())))) +
-                    " after the coordinates");
+            if (!named || !is_comment(words.next())) {
+                const auto from = static_cast<std::size_t>(extra.data() - line.data());
+                return fail("unexpected " + quoted(line_words::trim_blanks(line.substr(from))) +
+                            " after the coordinates");
             }
             if (*named != element) {
                 return fail(quoted(extra) + " after the coordinates is not the element the counts give this atom, " +
