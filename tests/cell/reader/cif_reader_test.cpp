@@ -1,8 +1,6 @@
 // The CIF reader: whole files of tests/data/cif/ against their whole written
 // cells, then tables of tiny CIF texts against elements and whole errors.
 
-#include "cell/reader/cif_reader.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cell/reader/cif_reader.hpp"
 #include "cell/writer.hpp"
 
 namespace cell {
@@ -47,15 +46,14 @@ const std::string RIGHT_ANGLES = "   90.000000000000000000    90.000000000000000
 
 const std::string NACL_CELL =
     lattice("    5.640200000000000102     5.640200000000000102     5.640200000000000102", RIGHT_ANGLES) +
-    positions(
-        " Na  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
-        " Na  0.0000000000000000  0.5000000000000000  0.5000000000000000\n"
-        " Na  0.5000000000000000  0.0000000000000000  0.5000000000000000\n"
-        " Na  0.5000000000000000  0.5000000000000000  0.0000000000000000\n"
-        " Cl  0.5000000000000000  0.5000000000000000  0.5000000000000000\n"
-        " Cl  0.5000000000000000  0.0000000000000000  0.0000000000000000\n"
-        " Cl  0.0000000000000000  0.5000000000000000  0.0000000000000000\n"
-        " Cl  0.0000000000000000  0.0000000000000000  0.5000000000000000\n");
+    positions(" Na  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
+              " Na  0.0000000000000000  0.5000000000000000  0.5000000000000000\n"
+              " Na  0.5000000000000000  0.0000000000000000  0.5000000000000000\n"
+              " Na  0.5000000000000000  0.5000000000000000  0.0000000000000000\n"
+              " Cl  0.5000000000000000  0.5000000000000000  0.5000000000000000\n"
+              " Cl  0.5000000000000000  0.0000000000000000  0.0000000000000000\n"
+              " Cl  0.0000000000000000  0.5000000000000000  0.0000000000000000\n"
+              " Cl  0.0000000000000000  0.0000000000000000  0.5000000000000000\n");
 
 TEST(CifReader, TestFilesGiveTheirWholeCells) {
     struct Case {
@@ -80,12 +78,13 @@ TEST(CifReader, TestFilesGiveTheirWholeCells) {
              positions(" Cs  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
                        " Cl  0.5000000000000000  0.5000000000000000  0.5000000000000000\n")},
         // Hexagonal cell.
-        {"ZnO_wurtzite.cif", lattice("    3.249499999999999833     3.249499999999999833     5.206900000000000084",
-                                     "   90.000000000000000000    90.000000000000000000   120.000000000000000000") +
-                                 positions(" Zn  0.3333333000000000  0.6666666999999999  0.0000000000000000\n"
-                                           " Zn  0.6666666000000001  0.3333333000000000  0.5000000000000000\n"
-                                           "  O  0.3333333000000000  0.6666666999999999  0.3821000000000000\n"
-                                           "  O  0.6666666000000001  0.3333333000000000  0.8821000000000000\n")},
+        {"ZnO_wurtzite.cif",
+         lattice("    3.249499999999999833     3.249499999999999833     5.206900000000000084",
+                 "   90.000000000000000000    90.000000000000000000   120.000000000000000000") +
+             positions(" Zn  0.3333333000000000  0.6666666999999999  0.0000000000000000\n"
+                       " Zn  0.6666666000000001  0.3333333000000000  0.5000000000000000\n"
+                       "  O  0.3333333000000000  0.6666666999999999  0.3821000000000000\n"
+                       "  O  0.6666666000000001  0.3333333000000000  0.8821000000000000\n")},
         // Charged type symbols; the group from a Hall symbol.
         {"SrTiO3_charged.cif",
          lattice("    3.904999999999999805     3.904999999999999805     3.904999999999999805", RIGHT_ANGLES) +
@@ -168,9 +167,10 @@ TEST(CifReader, ElementFromTypeSymbolOrLabel) {
         E element;
     };
     const Case cases[] = {
-        {"X1", "Fe", E::Fe}, {"X1", "Fe3+", E::Fe}, {"X1", "O2-", E::O}, {"X1", "Fe1", E::Fe}, {"X1", "FE", E::Fe},
-        {"X1", "cl", E::Cl}, {"X1", "Oh", E::O},    {"X1", "Hw", E::H},  {"X1", "D", E::H},    {"X1", "Lr", E::Lr},
-        {"Ca1", "", E::Ca},  {"Cl2a", "", E::Cl},   {"S1", "?", E::S},   {"N1", ".", E::N},    {"X1", "'Na+'", E::Na},
+        {"X1", "Fe", E::Fe},   {"X1", "Fe3+", E::Fe}, {"X1", "O2-", E::O},  {"X1", "Fe1", E::Fe},
+        {"X1", "FE", E::Fe},   {"X1", "cl", E::Cl},   {"X1", "Oh", E::O},   {"X1", "Hw", E::H},
+        {"X1", "D", E::H},     {"X1", "Lr", E::Lr},   {"Ca1", "", E::Ca},   {"Cl2a", "", E::Cl},
+        {"S1", "?", E::S},     {"N1", ".", E::N},     {"X1", "'Na+'", E::Na},
     };
     for (const Case& c : cases) {
         const auto result = read_cif_structure(one_site(c.label, c.type_symbol), "one.cif");
@@ -226,172 +226,73 @@ TEST(CifReader, Refusals) {
         {"truncated", good + "X2 'Fe", Kind::Syntax, "unterminated 'string'", {}, 16},
         // The line of a loop is the one of its loop_ keyword.
         {"loop cut short", good.substr(0, good.size() - 4), Kind::Syntax, "Wrong number of values in the loop", {}, 8},
-        {"duplicate tag",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_cell_length_a 4\n"),
-         Kind::Syntax,
-         "duplicate tag _cell_length_a",
-         {},
-         8},
+        {"duplicate tag", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_cell_length_a 4\n"), Kind::Syntax,
+         "duplicate tag _cell_length_a", {}, 8},
         // Data blocks.
         {"empty", "", Kind::NoAtomSites, "no data block with atom sites", {}, {}},
         {"no sites", "data_a\n" + std::string(CELL_PAIRS), Kind::NoAtomSites, "no data block with atom sites", {}, {}},
-        {"two blocks",
-         good + good.substr(0, 6) + "2\n" + good.substr(8),
-         Kind::SeveralAtomSites,
-         "the file holds 2 data blocks with atom sites; one is needed",
-         {},
-         {}},
+        {"two blocks", good + good.substr(0, 6) + "2\n" + good.substr(8), Kind::SeveralAtomSites,
+         "the file holds 2 data blocks with atom sites; one is needed", {}, {}},
         {"no z column",
-         "data_fe\n" + std::string(CELL_PAIRS) +
-             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\nFe1 0 0\n",
+         "data_fe\n" + std::string(CELL_PAIRS) + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\nFe1 0 0\n",
          Kind::MissingColumn,
-         "the atom sites have no _atom_site_fract_z column",
-         {},
-         {}},
+         "the atom sites have no _atom_site_fract_z column", {}, {}},
         // The cell.
-        {"no b",
-         without_line(good, "_cell_length_b 3\n"),
-         Kind::MissingCellValue,
-         "the cell length _cell_length_b is missing",
-         {},
-         {}},
-        {"unknown gamma",
-         with_cell_value("_cell_angle_gamma", "?"),
-         Kind::MissingCellValue,
-         "the cell angle _cell_angle_gamma is missing",
-         {},
-         7},
-        {"length text",
-         with_cell_value("_cell_length_a", "5.6(x"),
-         Kind::CellValueNotNumber,
-         "the cell length _cell_length_a `5.6(x` is not a number",
-         {},
-         2},
-        {"length overflow",
-         with_cell_value("_cell_length_c", "1e999"),
-         Kind::CellValueNotNumber,
-         "the cell length _cell_length_c `1e999` is not a number",
-         {},
-         4},
-        {"zero length",
-         with_cell_value("_cell_length_a", "0"),
-         Kind::BadCell,
-         "the cell length _cell_length_a `0` is not above 0",
-         {},
-         2},
-        {"flat angle",
-         with_cell_value("_cell_angle_beta", "180"),
-         Kind::BadCell,
-         "the cell angle _cell_angle_beta `180` is not between 0 and 180 degrees",
-         {},
-         6},
+        {"no b", without_line(good, "_cell_length_b 3\n"), Kind::MissingCellValue,
+         "the cell length _cell_length_b is missing", {}, {}},
+        {"unknown gamma", with_cell_value("_cell_angle_gamma", "?"), Kind::MissingCellValue,
+         "the cell angle _cell_angle_gamma is missing", {}, 7},
+        {"length text", with_cell_value("_cell_length_a", "5.6(x"), Kind::CellValueNotNumber,
+         "the cell length _cell_length_a `5.6(x` is not a number", {}, 2},
+        {"length overflow", with_cell_value("_cell_length_c", "1e999"), Kind::CellValueNotNumber,
+         "the cell length _cell_length_c `1e999` is not a number", {}, 4},
+        {"zero length", with_cell_value("_cell_length_a", "0"), Kind::BadCell,
+         "the cell length _cell_length_a `0` is not above 0", {}, 2},
+        {"flat angle", with_cell_value("_cell_angle_beta", "180"), Kind::BadCell,
+         "the cell angle _cell_angle_beta `180` is not between 0 and 180 degrees", {}, 6},
         {"impossible angles",
          fe_file("_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n"
                  "_cell_angle_alpha 10\n_cell_angle_beta 10\n_cell_angle_gamma 100\n",
                  "Fe1 Fe 0 0 0 1\n"),
-         Kind::BadCell,
-         "the cell lengths and angles do not describe a cell",
-         {},
-         {}},
+         Kind::BadCell, "the cell lengths and angles do not describe a cell", {}, {}},
         // Sites.
-        {"half occupied",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 0.5\n"),
-         Kind::PartialOccupancy,
-         "site Fe1 has occupancy 0.5; a partly occupied site cannot be written as one ion",
-         "Fe1",
-         {}},
-        {"occupancy text",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 full\n"),
-         Kind::OccupancyNotNumber,
-         "site Fe1: occupancy `full` is not a number",
-         "Fe1",
-         {}},
-        {"unknown element",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nX1 Qq 0.5 0.5 0.5 1\n"),
-         Kind::UnknownElement,
-         "site X1: element `Qq` is not in the element table",
-         "X1",
-         {}},
-        {"beyond the table",
-         fe_file(CELL_PAIRS, "Rf1 Rf 0 0 0 1\n"),
-         Kind::UnknownElement,
-         "site Rf1: element `Rf` is not in the element table",
-         "Rf1",
-         {}},
-        {"upper-case kind",
-         fe_file(CELL_PAIRS, "OW1 OW 0 0 0 1\n"),
-         Kind::UnknownElement,
-         "site OW1: element `OW` is not in the element table",
-         "OW1",
-         {}},
-        {"bad coordinate",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nO2 O 0.1(x 0 0 1\n"),
-         Kind::CoordinateNotNumber,
-         "site O2: coordinate `0.1(x` is not a number",
-         "O2",
-         {}},
-        {"unknown coordinate",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 ? 0 1\n"),
-         Kind::CoordinateNotNumber,
-         "site Fe1: coordinate `?` is not a number",
-         "Fe1",
-         {}},
-        {"infinite coordinate",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 inf 1\n"),
-         Kind::CoordinateNotNumber,
-         "site Fe1: coordinate `inf` is not a number",
-         "Fe1",
-         {}},
+        {"half occupied", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 0.5\n"), Kind::PartialOccupancy,
+         "site Fe1 has occupancy 0.5; a partly occupied site cannot be written as one ion", "Fe1", {}},
+        {"occupancy text", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 full\n"), Kind::OccupancyNotNumber,
+         "site Fe1: occupancy `full` is not a number", "Fe1", {}},
+        {"unknown element", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nX1 Qq 0.5 0.5 0.5 1\n"), Kind::UnknownElement,
+         "site X1: element `Qq` is not in the element table", "X1", {}},
+        {"beyond the table", fe_file(CELL_PAIRS, "Rf1 Rf 0 0 0 1\n"), Kind::UnknownElement,
+         "site Rf1: element `Rf` is not in the element table", "Rf1", {}},
+        {"upper-case kind", fe_file(CELL_PAIRS, "OW1 OW 0 0 0 1\n"), Kind::UnknownElement,
+         "site OW1: element `OW` is not in the element table", "OW1", {}},
+        {"bad coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nO2 O 0.1(x 0 0 1\n"), Kind::CoordinateNotNumber,
+         "site O2: coordinate `0.1(x` is not a number", "O2", {}},
+        {"unknown coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 ? 0 1\n"), Kind::CoordinateNotNumber,
+         "site Fe1: coordinate `?` is not a number", "Fe1", {}},
+        {"infinite coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 inf 1\n"), Kind::CoordinateNotNumber,
+         "site Fe1: coordinate `inf` is not a number", "Fe1", {}},
         // Symmetry.
-        {"two-part operation",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz 'x,y'\n"),
+        {"two-part operation", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz 'x,y'\n"),
          Kind::BadSymmetry,
-         "the symmetry operation `x,y` cannot be used: expected exactly two commas in triplet",
-         {},
+         "the symmetry operation `x,y` cannot be used: expected exactly two commas in triplet", {}, 8},
+        {"big number", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz 'x+100/2,y,z'\n"),
+         Kind::BadSymmetry, "the symmetry operation `x+100/2,y,z` cannot be used: a number in it is too large", {},
          8},
-        {"big number",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz 'x+100/2,y,z'\n"),
-         Kind::BadSymmetry,
-         "the symmetry operation `x+100/2,y,z` cannot be used: a number in it is too large",
-         {},
-         8},
-        {"not an isometry",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz '2*x,y,z'\n"),
-         Kind::BadSymmetry,
-         "the symmetry operation `2*x,y,z` cannot be used: it is not a crystallographic operation",
-         {},
-         8},
-        {"too many operations",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", many_ops),
-         Kind::BadSymmetry,
-         "the file gives 193 symmetry operations; a space group has at most 192",
-         {},
-         8},
-        {"unknown H-M",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_space_group_name_H-M 'P 7'\n"),
-         Kind::BadSymmetry,
-         "the space group `P 7` is not known",
-         {},
-         {}},
-        {"bad Hall",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_name_Hall 'Q 1'\n"),
-         Kind::BadSymmetry,
-         "the Hall symbol `Q 1` is not known",
-         {},
-         {}},
+        {"not an isometry", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz '2*x,y,z'\n"),
+         Kind::BadSymmetry, "the symmetry operation `2*x,y,z` cannot be used: it is not a crystallographic operation",
+         {}, 8},
+        {"too many operations", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", many_ops), Kind::BadSymmetry,
+         "the file gives 193 symmetry operations; a space group has at most 192", {}, 8},
+        {"unknown H-M", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_space_group_name_H-M 'P 7'\n"),
+         Kind::BadSymmetry, "the space group `P 7` is not known", {}, {}},
+        {"bad Hall", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_name_Hall 'Q 1'\n"), Kind::BadSymmetry,
+         "the Hall symbol `Q 1` is not known", {}, {}},
         // Found by fuzzing: gemmi's Hall parser reads outside an array on this one.
-        {"malformed Hall",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_name_Hall '  P-6 23'\n"),
-         Kind::BadSymmetry,
-         "the Hall symbol `  P-6 23` is not known",
-         {},
-         {}},
-        {"number out of range",
-         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_IT_number 231\n"),
-         Kind::BadSymmetry,
-         "the space group number `231` is not between 1 and 230",
-         {},
-         {}},
+        {"malformed Hall", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_name_Hall '  P-6 23'\n"),
+         Kind::BadSymmetry, "the Hall symbol `  P-6 23` is not known", {}, {}},
+        {"number out of range", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_IT_number 231\n"),
+         Kind::BadSymmetry, "the space group number `231` is not between 1 and 230", {}, {}},
     };
     for (const Case& c : cases) {
         const auto result = read_cif_structure(c.text, "fe.cif");
