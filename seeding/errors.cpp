@@ -98,6 +98,7 @@ std::string SeedingErrors::message() const {
             [](const SameSeedName& v) {
                 return "two structure files for the one seed folder `" + v.seed + "`; rename one of them";
             },
+            [](const StructureReadError& v) { return v.error.what; },
         },
         value_);
     if (place_.empty()) return text;
@@ -136,6 +137,7 @@ std::string SeedingErrors::debug() const {
             [](const ParamBuildingError& v) { return "ParamBuildingError(" + v.error.debug() + ")"; },
             [](const CifParseError& v) { return "CifParseError(" + v.error.debug() + ")"; },
             [](const SameSeedName& v) { return "SameSeedName(" + debug_quoted(v.seed) + ")"; },
+            [](const StructureReadError& v) { return "StructureReadError(" + debug_quoted(v.error.what) + ")"; },
         },
         value_);
 }

@@ -130,10 +130,15 @@ public:
     struct SameSeedName {
         std::string seed;
     };
+    // A .res or POSCAR file whose structure cannot be read: the message is the
+    // reader's own text; the place names the line.
+    struct StructureReadError {
+        support::Error error;
+    };
     using Variant =
         std::variant<InvalidPattern, NoMatchingResults, MatchingCellFiles, GlobError, ReadToString, CellParseError,
                      CreateSeedDir, SoftlinkError, CopyError, WriteError, DirectoryExist, CutoffEnergy,
-                     ParamBuildingError, CifParseError, SameSeedName>;
+                     ParamBuildingError, CifParseError, SameSeedName, StructureReadError>;
 
     template <typename V>
     SeedingErrors(V v)  // NOLINT: implicit wrapping of a variant value

@@ -11,6 +11,8 @@
 #include <set>
 
 #include "cell/reader/cell_parser.hpp"
+#include "cell/reader/poscar_reader.hpp"
+#include "cell/reader/res_reader.hpp"
 #include "seeding/file_system.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
@@ -21,10 +23,31 @@ namespace {
 
 using periodic_table::ElementSymbol;
 
-constexpr std::string_view CELL_SUFFIX = ".cell";
 constexpr std::string_view CIF_SUFFIX = ".cif";
+constexpr std::string_view RES_SUFFIX = ".res";
+constexpr std::array<std::string_view, 5> STRUCTURE_SUFFIXES = {".cell", ".cif", ".res", ".vasp", ".poscar"};
 
-bool is_structure_name(std::string_view name) { return name.ends_with(CELL_SUFFIX) || name.ends_with(CIF_SUFFIX); }
+bool is_structure_name(std::string_view name) {
+    return std::any_of(STRUCTURE_SUFFIXES.begin(), STRUCTURE_SUFFIXES.end(),
+                       [name](std::string_view suffix) { return name.ends_with(suffix); });
+}
+
+bool is_poscar_name(std::string_view name) { return name.ends_with(".vasp") || name.ends_with(".poscar"); }
+
+// The other structure files of the listing with the seed name `seed`, which
+// `file_name` has: they would go into the same seed folder. Ascending.
+std::vector<std::string> same_seed_names(const std::vector<std::string>& names, const std::string& file_name,
+                                         const std::string& seed) {
+    std::vector<std::string> same;
+    for (const std::string_view suffix : STRUCTURE_SUFFIXES) {
+        std::string candidate = seed + std::string(suffix);
+        if (candidate != file_name && std::binary_search(names.begin(), names.end(), candidate)) {
+            same.push_back(std::move(candidate));
+        }
+    }
+    std::sort(same.begin(), same.end());
+    return same;
+}
 
 const cell::SpeciesPotBlock* first_species_pot(const cell::CellDocument& document) {
     if (!document.entries) return nullptr;
@@ -195,6 +218,16 @@ std::expected<ParsedStructure, SeedingErrors> read_structure(const std::filesyst
         }
         return ParsedStructure{std::move(*document), {}};
     }
+    if (std::string_view(file_name).ends_with(RES_SUFFIX) || is_poscar_name(file_name)) {
+        auto read = is_poscar_name(file_name) ? cell::read_poscar(*text) : cell::read_res(*text);
+        if (!read) {
+            support::Error error = std::move(read.error()).in_file(file_name);
+            std::string place = error.place();
+            return std::unexpected(
+                SeedingErrors(SeedingErrors::StructureReadError{std::move(error)}).at(std::move(place)));
+        }
+        return ParsedStructure{std::move(read->document), std::move(read->not_carried_over)};
+    }
     cell::CellParser parser(*text);
     auto document = parser.parse();
     if (!document) {
@@ -331,23 +364,17 @@ CheckOutcome check_structures(const std::filesystem::path& root, const Structure
         }
     }
 
-    // (4) The seed folders. A .cell and a .cif file with one stem would both
-    // go into one folder; the stems of the CIF files are few or none.
-    std::vector<std::string_view> cif_names;
-    for (const auto& name : listing.names) {
-        if (std::string_view(name).ends_with(CIF_SUFFIX)) cif_names.push_back(name);
-    }
-    std::vector<std::string> cif_stems;
-    cif_stems.reserve(cif_names.size());
-    for (const auto name : cif_names) cif_stems.push_back(seed_name_of(name));
-    std::sort(cif_stems.begin(), cif_stems.end());
+    // (4) The seed folders. Structure files with one stem (NaCl.cell,
+    // NaCl.res) would all go into one folder: the first of them by name
+    // reports the others, which are not looked at again.
     for (auto& structure : outcome.structures) {
         const std::string& file_name = listing.names[structure.index];
         const std::string seed = seed_name_of(file_name);
-        if (std::string_view(file_name).ends_with(CELL_SUFFIX) &&
-            std::binary_search(cif_stems.begin(), cif_stems.end(), seed)) {
-            const std::string place = file_name + ", " + seed + std::string(CIF_SUFFIX);
-            if (!problem(SeedingErrors(SeedingErrors::SameSeedName{seed}).at(place))) return outcome;
+        if (const auto same = same_seed_names(listing.names, file_name, seed); !same.empty()) {
+            if (same.front() < file_name) continue;
+            std::string place = file_name;
+            for (const auto& name : same) place += ", " + name;
+            if (!problem(SeedingErrors(SeedingErrors::SameSeedName{seed}).at(std::move(place)))) return outcome;
             continue;
         }
         auto folder = check_seed_folder(root, listing, seed);

@@ -33,8 +33,8 @@ struct StructureListing {
     [[nodiscard]] std::optional<fs::ListedKind> kind_of(std::string_view name) const;
 };
 
-// Lists the "*.cell" and "*.cif" entries of `root` (any kind of entry, hidden names
-// included); the listing may be empty. GlobError when the folder cannot be
+// Lists the "*.cell", "*.cif", "*.res", "*.vasp" and "*.poscar" entries of
+// `root` (any kind of entry, hidden names included); the listing may be empty. GlobError when the folder cannot be
 // listed; InvalidPattern when the folder's path is not UTF-8.
 [[nodiscard]] std::expected<StructureListing, SeedingErrors> list_structure_files(const std::filesystem::path& root);
 
