@@ -15,10 +15,14 @@ cutoff energies on lines such as " 340 FINE", named as the element table
 names it (read from periodic_table/element.cpp, so the two never disagree).
 
 With --atoms A every structure has exactly A atoms instead (one structure of
-100,000 atoms is the large-file case). The output is the same for the same
+100,000 atoms is the large-file case). With --format res the structures are
+written as AIRSS .res files instead (the same elements and numbers of atoms
+for the same seed): a TITL line with energy and pressure, up to 20 REM lines,
+a CELL line of lengths and angles, fractional positions with 6 or 13 decimals
+and, in half of them, a spin column. The output is the same for the same
 arguments.
 
-    bench/make_bench_folder.py OUT_DIR N [--seed S] [--atoms A]
+    bench/make_bench_folder.py OUT_DIR N [--seed S] [--atoms A] [--format cell|res]
 """
 
 import argparse
@@ -161,12 +165,55 @@ def structure_text(rng, index, files, species, counts, supercell):
     return formula, "".join(out)
 
 
+def cell_parameters(vectors):
+    """Lengths and angles (degrees) of three lattice vectors."""
+    lengths = [math.sqrt(sum(x * x for x in v)) for v in vectors]
+
+    def angle(i, j):
+        dot = sum(x * y for x, y in zip(vectors[i], vectors[j]))
+        return math.degrees(math.acos(dot / (lengths[i] * lengths[j])))
+
+    return lengths, [angle(1, 2), angle(0, 2), angle(0, 1)]
+
+
+def res_text(rng, index, species, counts, supercell):
+    """The structure as AIRSS writes it: every position fractional."""
+    formula = "".join(f"{s}{n if n > 1 else ''}" for s, n in zip(species, counts))
+    kind, first, second = lattice(rng)
+    if supercell:
+        lengths, angles = [supercell * 4.0] * 3, [90.0, 90.0, 90.0]
+    elif kind == "cart":
+        lengths, angles = cell_parameters(first)
+    else:
+        lengths, angles = first, second
+    atoms = sum(counts)
+    out = [f"TITL {index:06d}-{formula[:20]} {rng.uniform(-0.1, 0.1):.4f} {rng.uniform(20, 40) * atoms:.6f} "
+           f"{rng.uniform(-2000, -100) * atoms:.8E} 0 0 {atoms} (P1) n - 1\n"]
+    for line in range(rng.randint(0, 20)):
+        out.append("REM\n" if line % 5 == 0 else f"REM Run information line {line} of the kind CASTEP writes\n")
+    out.append("CELL 1.54180 " + " ".join(f"{v:10.5f}" for v in list(lengths) + list(angles)) + "\n")
+    out.append("LATT -1\n")
+    out.append("SFAC " + " ".join(species) + "\n")
+    digits = rng.choice([6, 13])
+    spins = rng.random() < 0.5
+    for number, (symbol, count) in enumerate(zip(species, counts), start=1):
+        for _ in range(count):
+            x, y, z = (rng.uniform(-0.5, 1.0) for _ in range(3))
+            line = f"{symbol:<4} {number} {x:{digits + 4}.{digits}f} {y:{digits + 4}.{digits}f} {z:{digits + 4}.{digits}f} 1.0"
+            if spins:
+                line += f" {rng.uniform(-4, 4) if symbol in MAGNETIC else rng.uniform(-0.1, 0.1):6.2f}"
+            out.append(line + "\n")
+    out.append("END\n")
+    return formula, "".join(out)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("out_dir")
     parser.add_argument("count", type=int)
     parser.add_argument("--seed", type=int, default=2024)
     parser.add_argument("--atoms", type=int, default=0, help="atoms of every structure (default: a mixture)")
+    parser.add_argument("--format", choices=["cell", "res"], default="cell", help="file format (default: cell)")
     args = parser.parse_args()
 
     files = table_files()
@@ -190,8 +237,11 @@ def main():
             species = choose_elements(rng, min(atoms, rng.randint(1, 4)))
             counts = split_atoms(rng, atoms, len(species))
         used.update(species)
-        formula, text = structure_text(rng, index, files, species, counts, supercell)
-        name = f"{index:0{width}d}_{formula[:40]}.cell"
+        if args.format == "res":
+            formula, text = res_text(rng, index, species, counts, supercell)
+        else:
+            formula, text = structure_text(rng, index, files, species, counts, supercell)
+        name = f"{index:0{width}d}_{formula[:40]}.{args.format}"
         with open(os.path.join(args.out_dir, name), "w", encoding="utf-8") as cell:
             cell.write(text)
     for symbol in sorted(used):
