@@ -1,6 +1,7 @@
 #include "cell/reader/line_words.hpp"
 
 #include <charconv>
+#include <cmath>
 
 #include "cell/reader/line_layer.hpp"
 #include "support/text.hpp"
@@ -43,6 +44,13 @@ std::string_view trim_blanks(std::string_view line) {
 }
 
 std::optional<double> number(std::string_view word) { return number_from_text(word); }
+
+std::expected<double, std::string> finite_number(std::string_view word) {
+    const std::optional<double> value = number(word);
+    if (!value) return std::unexpected(quoted(word) + " is not a number");
+    if (!std::isfinite(*value)) return std::unexpected(quoted(word) + " is not a finite number");
+    return *value;
+}
 
 std::optional<std::uint64_t> whole_number(std::string_view word) {
     if (word.empty()) return std::nullopt;

@@ -4,8 +4,10 @@
 // numbers and element symbols read from one word, and input text quoted for
 // a message.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,12 +58,34 @@ private:
 // The number of words of a line.
 [[nodiscard]] std::size_t count_words(std::string_view line);
 
+// The first N words `words` gives (empty views past the last) and how many
+// words it gives in all.
+template <std::size_t N>
+struct FirstWords {
+    std::array<std::string_view, N> words{};
+    std::size_t count = 0;
+};
+
+template <std::size_t N>
+[[nodiscard]] FirstWords<N> first_words(Words& words) {
+    FirstWords<N> first;
+    for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+        if (first.count < N) first.words[first.count] = word;
+        ++first.count;
+    }
+    return first;
+}
+
 // The line without spaces and tabs at either end.
 [[nodiscard]] std::string_view trim_blanks(std::string_view line);
 
 // The real a whole word denotes, in the grammar every reader of the program
 // shares (see `cell::number_from_text`); nothing for anything else.
 [[nodiscard]] std::optional<double> number(std::string_view word);
+
+// A finite number from a word; otherwise the text of the error, quoting the
+// word ("\"0,25\" is not a number", "\"inf\" is not a finite number").
+[[nodiscard]] std::expected<double, std::string> finite_number(std::string_view word);
 
 // The value of a word of one or more ASCII digits and nothing else, when it
 // fits in 64 bits.

@@ -17,6 +17,7 @@ namespace cell {
 
 namespace {
 
+using line_words::finite_number;
 using line_words::quoted;
 using support::Error;
 
@@ -26,13 +27,6 @@ constexpr double LEAST_VOLUME_FRACTION = 1e-6;
 
 constexpr std::string_view SELECTIVE_DYNAMICS = "Selective dynamics";
 constexpr std::string_view AFTER_POSITIONS = "the lines after the positions (velocities, predictor-corrector data)";
-
-std::expected<double, std::string> finite_number(std::string_view word) {
-    const std::optional<double> value = line_words::number(word);
-    if (!value) return std::unexpected(quoted(word) + " is not a number");
-    if (!std::isfinite(*value)) return std::unexpected(quoted(word) + " is not a finite number");
-    return *value;
-}
 
 // A selective-dynamics flag as Fortran reads a logical: an optional ".", then
 // T or F in either case, then anything.
@@ -113,12 +107,7 @@ private:
             auto line = need("lattice row");
             if (!line) return std::unexpected(std::move(line.error()));
             line_words::Words words(*line);
-            std::array<std::string_view, 3> texts{};
-            std::size_t count = 0;
-            for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
-                if (count < texts.size()) texts[count] = word;
-                ++count;
-            }
+            const auto [texts, count] = line_words::first_words<3>(words);
             if (count != 3) {
                 return fail("expected 3 numbers in a lattice row, found " + quoted(line_words::trim_blanks(*line)));
             }

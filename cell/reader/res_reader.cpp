@@ -18,6 +18,7 @@ namespace cell {
 
 namespace {
 
+using line_words::finite_number;
 using line_words::quoted;
 using support::Error;
 
@@ -40,14 +41,6 @@ Record record_of(std::string_view word) {
 // The smallest volume of a cell, as a fraction of a*b*c, that is not taken
 // for no volume at all.
 constexpr double LEAST_VOLUME_FRACTION = 1e-6;
-
-// A finite number from a word; the error quotes the word.
-std::expected<double, std::string> finite_number(std::string_view word) {
-    const std::optional<double> value = line_words::number(word);
-    if (!value) return std::unexpected(quoted(word) + " is not a number");
-    if (!std::isfinite(*value)) return std::unexpected(quoted(word) + " is not a finite number");
-    return *value;
-}
 
 class ResReader {
 public:
@@ -107,7 +100,7 @@ private:
     }
 
     // Refuses a second CELL, LATT or SFAC line and one after the atom lines.
-    std::expected<void, Error> header_once(std::size_t& seen, std::string_view name) const {
+    std::expected<void, Error> header_once(std::size_t& seen, std::string_view name) {
         if (!ions_.empty()) return fail(quoted(name) + " after the atom lines");
         if (seen != 0) {
             std::string what = "a second " + quoted(name) + " line (the first is line ";
@@ -120,12 +113,7 @@ private:
 
     std::expected<void, Error> read_cell(line_words::Words& words, std::string_view name) {
         if (auto once = header_once(cell_line_, name); !once) return once;
-        std::array<std::string_view, 7> texts{};
-        std::size_t count = 0;
-        for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
-            if (count < texts.size()) texts[count] = word;
-            ++count;
-        }
+        const auto [texts, count] = line_words::first_words<7>(words);
         if (count != texts.size()) {
             std::string what = "CELL needs the wavelength and a b c alpha beta gamma (7 numbers), found ";
             support::append_unsigned(what, count);
@@ -209,12 +197,7 @@ private:
         if (const auto missing = missing_header()) return fail(*missing + " before the atom lines");
 
         line_words::Words words(line);
-        std::array<std::string_view, 7> texts{};
-        std::size_t count = 0;
-        for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
-            if (count < texts.size()) texts[count] = word;
-            ++count;
-        }
+        const auto [texts, count] = line_words::first_words<7>(words);
         if (count < 6 || count > 7) {
             std::string what = "expected \"symbol index x y z occupancy\" and an optional spin, found ";
             support::append_unsigned(what, count);
