@@ -168,13 +168,14 @@ private:
         return {};
     }
 
-    // What is missing before the atom lines (or END), if anything.
-    std::optional<std::string> missing_header() const {
-        if (cell_line_ == 0) return "no CELL line";
+    // What is missing before `place` (the atom lines, END), if anything.
+    std::optional<std::string> missing_header(std::string_view place) const {
+        const std::string before = " before " + std::string(place);
+        if (cell_line_ == 0) return "no CELL line" + before;
         if (latt_line_ == 0) {
-            return "no LATT -1 line (without one the lattice would be LATT 1, centrosymmetric)";
+            return "no LATT -1 line" + before + " (a .res file without LATT has the centrosymmetric LATT 1)";
         }
-        if (sfac_line_ == 0) return "no SFAC line";
+        if (sfac_line_ == 0) return "no SFAC line" + before;
         return std::nullopt;
     }
 
@@ -182,7 +183,7 @@ private:
         if (const std::string_view rest = words.rest(); !rest.empty()) {
             return fail("unexpected " + quoted(rest) + " after END");
         }
-        if (const auto missing = missing_header()) return fail(*missing + " before END");
+        if (auto missing = missing_header("END")) return fail(std::move(*missing));
         if (ions_.empty()) return fail("no atom lines before END");
         ended_ = true;
         return {};
@@ -194,7 +195,7 @@ private:
             return fail(quoted(symbol) +
                         " is neither an element nor a record of a .res file (TITL, REM, CELL, LATT, SFAC, END)");
         }
-        if (const auto missing = missing_header()) return fail(*missing + " before the atom lines");
+        if (auto missing = missing_header("the atom lines")) return fail(std::move(*missing));
 
         line_words::Words words(line);
         const auto [texts, count] = line_words::first_words<7>(words);
