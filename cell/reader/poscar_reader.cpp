@@ -118,12 +118,16 @@ private:
             }
         }
         const double volume = std::abs(determinant(lattice_));
-        if (!(volume > LEAST_VOLUME_FRACTION * length(lattice_[0]) * length(lattice_[1]) * length(lattice_[2]))) {
-            std::string what = "the lattice rows (lines ";
-            support::append_unsigned(what, scale_number + 1);
-            what += " to ";
-            support::append_unsigned(what, scale_number + 3);
-            return std::unexpected(Error::at_line(scale_number + 1, what + ") give a cell of no volume"));
+        const double lengths = length(lattice_[0]) * length(lattice_[1]) * length(lattice_[2]);
+        std::string rows = "the lattice rows (lines ";
+        support::append_unsigned(rows, scale_number + 1);
+        rows += " to ";
+        support::append_unsigned(rows, scale_number + 3);
+        if (!std::isfinite(volume) || !std::isfinite(lengths)) {
+            return std::unexpected(Error::at_line(scale_number + 1, rows + ") are too large to compute with"));
+        }
+        if (!(volume > LEAST_VOLUME_FRACTION * lengths)) {
+            return std::unexpected(Error::at_line(scale_number + 1, rows + ") give a cell of no volume"));
         }
         // A negative scale is the volume the cell must have.
         factor_ = *scale > 0 ? *scale : std::cbrt(-*scale / volume);

@@ -37,7 +37,7 @@
 // early (at the line that is missing); a scale line that is not one finite
 // number, and a scale of 0; a lattice row that is not three finite numbers;
 // lattice rows that give a cell of no volume (below 1e-6 of the product of
-// their lengths); a missing species line (a VASP 4 file, whose sixth line is
+// their lengths) or too large to compute its volume; a missing species line (a VASP 4 file, whose sixth line is
 // the counts); a species word that is not an element symbol; counts that are
 // not whole numbers, not one per species, or that add up to no atom; a mode
 // line other than Direct or Cartesian; fewer position lines than the counts

@@ -236,6 +236,7 @@ TEST(PoscarReader, RefusalsNameTheLineAndQuoteTheText) {
         {"lattice row with a word", "x\n1\n4 0 0\n0 4 0 a\n", 4, "\"0 4 0 a\""},
         {"lattice value not finite", "x\n1\n4 0 0\n0 nan 0\n", 4, "\"nan\""},
         {"singular lattice", "x\n1\n1 0 0\n0 1 0\n1 1 0\nNa\n1\nD\n0 0 0\n", 3, "lines 3 to 5"},
+        {"lattice too large to compute with", "x\n1\n1e200 0 0\n0 1e200 0\n0 0 1e200\n", 3, "lines 3 to 5"},
         {"zero lattice row", "x\n1\n1 0 0\n0 0 0\n0 0 1\nNa\n1\nD\n0 0 0\n", 3, "no volume"},
         {"scale taking the lattice out of range", "x\n1e300\n1e10 0 0\n0 1 0\n0 0 1\nNa\n1\nD\n0 0 0\n", 2,
          "\"1e300\""},
