@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cell/reader/cell_parser.hpp"
+#include "cell/reader/cell_reader.hpp"
 #include "support/number_text.hpp"
 
 namespace {
@@ -46,10 +46,9 @@ std::string many_sections_text(std::size_t sections) {
 
 void read_text(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
-        cell::CellParser parser(text);
-        auto document = parser.parse();
-        if (!document) state.SkipWithError("the text did not parse");
-        benchmark::DoNotOptimize(document);
+        auto read = cell::read_cell(text);
+        if (!read) state.SkipWithError("the text did not read");
+        benchmark::DoNotOptimize(read);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }

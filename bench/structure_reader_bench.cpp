@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cell/reader/cell_parser.hpp"
+#include "cell/reader/cell_reader.hpp"
 #include "cell/reader/poscar_reader.hpp"
 #include "cell/reader/res_reader.hpp"
 #include "support/number_text.hpp"
@@ -94,10 +94,8 @@ void read_each(benchmark::State& state, const std::string& text, Read read) {
 }
 
 void BM_CellStructure(benchmark::State& state) {
-    read_each(state, cell_text(static_cast<std::size_t>(state.range(0))), [](const std::string& text) {
-        cell::CellParser parser(text);
-        return parser.parse();
-    });
+    read_each(state, cell_text(static_cast<std::size_t>(state.range(0))),
+              [](const std::string& text) { return cell::read_cell(text); });
 }
 
 void BM_ResStructure(benchmark::State& state) {

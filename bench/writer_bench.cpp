@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cell/reader/cell_parser.hpp"
+#include "cell/reader/cell_reader.hpp"
 #include "cell/writer.hpp"
 #include "param/templates.hpp"
 #include "param/writer.hpp"
@@ -34,16 +34,18 @@ cell::CellDocument seed_document(std::size_t ions) {
         text += '\n';
     }
     text += "%ENDBLOCK POSITIONS_FRAC\nKPOINT_MP_GRID : 4 4 3\n";
-    cell::CellParser parser(text);
-    auto document = parser.parse();
-    if (!document) std::abort();
-    return std::move(*document);
+    auto read = cell::read_cell(text);
+    if (!read) std::abort();
+    return std::move(read->document);
 }
 
 // The geometry-optimisation (0) or DOS (1) cell text of a seed of range(0) ions.
 void BM_TaskCellText(benchmark::State& state) {
     const auto ions = static_cast<std::size_t>(state.range(0));
-    const cell::CellDocument task = seeding::build_cell_for_task(seed_document(ions), state.range(1) == 0);
+    const cell::CellDocument seed = seed_document(ions);
+    const auto species = seeding::choose_species(seed, "seed");
+    if (!species) std::abort();
+    const cell::CellDocument task = seeding::build_cell_for_task(seed, *species, state.range(1) == 0);
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string text = cell::to_string(task);
@@ -63,7 +65,9 @@ BENCHMARK(BM_TaskCellText)
 void BM_TaskCellBuildAndText(benchmark::State& state) {
     const cell::CellDocument seed = seed_document(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        std::string text = cell::to_string(seeding::build_cell_for_task(seed, true));
+        const auto species = seeding::choose_species(seed, "seed");
+        if (!species) std::abort();
+        std::string text = cell::to_string(seeding::build_cell_for_task(seed, *species, true));
         benchmark::DoNotOptimize(text);
     }
 }

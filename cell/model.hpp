@@ -1,20 +1,20 @@
 #pragma once
 // The in-memory form of one .cell file: lattice, ionic positions and an ordered
-// list of further sections (k-points, constraints, fields, species blocks,
-// symmetry operations). All types are plain values.
+// list of further sections (the species blocks a reader keeps, and the
+// k-point spacing, fixed cell, constraints and fields the written task cells
+// add). All types are plain values.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "cell/reader/parse_error.hpp"
 #include "periodic_table/element.hpp"
+#include "support/units.hpp"
 
 namespace cell {
 
@@ -24,30 +24,21 @@ using Mat3 = std::array<Vec3, 3>;
 
 // ---- Units -----------------------------------------------------------------
 
-enum class LengthUnit : std::uint8_t { Bohr, Meter, Centimeter, Nanometer, Ang };
-enum class InvLengthUnit : std::uint8_t { Bohr, Meter, Nanometer, Ang };
-enum class ForceUnits : std::uint8_t { HartreePerBohr, EvPerAng, Newton };
-enum class ChargeUnits : std::uint8_t { ElementaryCharge, Coulomb };
-enum class PressureUnits : std::uint8_t { HartreePerBohr3, EvPerAng3, Pa, Mpa, Gpa, Atm, Bar, Mbar };
+using support::ChargeUnit;
+using support::ForceUnit;
+using support::InvLengthUnit;
+using support::LengthUnit;
+using support::PressureUnit;
 
 // Force per charge; the default (not written) is eV/Å per elementary charge.
 struct EFieldUnit {
-    ChargeUnits charge = ChargeUnits::ElementaryCharge;
-    ForceUnits force = ForceUnits::EvPerAng;
+    ChargeUnit charge = ChargeUnit::ElementaryCharge;
+    ForceUnit force = ForceUnit::EvPerAng;
     bool operator==(const EFieldUnit&) const = default;
 };
 
-[[nodiscard]] std::string_view to_string(LengthUnit unit);
-[[nodiscard]] std::string_view to_string(InvLengthUnit unit);
-[[nodiscard]] std::string_view to_string(ForceUnits unit);
-[[nodiscard]] std::string_view to_string(ChargeUnits unit);
-[[nodiscard]] std::string_view to_string(PressureUnits unit);
 // The force text, "/", then the charge text.
 [[nodiscard]] std::string to_string(EFieldUnit unit);
-
-// Exact, case-sensitive: "bohr", "a0", "m", "cm", "nm", "ang"; anything else is
-// CellParseError::Invalid.
-[[nodiscard]] std::expected<LengthUnit, CellParseError> parse_length_unit(std::string_view text);
 
 // ---- Lattice ---------------------------------------------------------------
 
@@ -108,80 +99,35 @@ struct IonicPositionBlock {
     bool operator==(const IonicPositionBlock&) const = default;
 };
 
-// ---- K-points --------------------------------------------------------------
+// ---- Sections the task cells write ---------------------------------------
 
-enum class KpointTarget : std::uint8_t { Scf, BandStructure, Phonon };
-
-struct WeightedKpoint {
-    Vec3 coordinates{};
-    double weight = 0.0;
-    bool operator==(const WeightedKpoint&) const = default;
-};
-
-struct KpointListBlock {
-    std::vector<WeightedKpoint> kpoints;
-    KpointTarget target = KpointTarget::Scf;
-    bool operator==(const KpointListBlock&) const = default;
-};
-
-struct KpointMPGrid {
-    std::array<std::uint32_t, 3> grid{};
-    KpointTarget target = KpointTarget::Scf;
-    bool operator==(const KpointMPGrid&) const = default;
-};
-
+// The Monkhorst-Pack spacing of the main calculation's k-points.
 struct KpointMPSpacing {
     double spacing = 0.0;
     InvLengthUnit unit = InvLengthUnit::Ang;
-    KpointTarget target = KpointTarget::Scf;
     bool operator==(const KpointMPSpacing&) const = default;
 };
 
-struct BSKpointPath {
-    std::vector<Vec3> points;
-    bool operator==(const BSKpointPath&) const = default;
-};
-
+// The spacing of the points along a band-structure path.
 struct BSKpointPathSpacing {
     double spacing = 0.0;
     InvLengthUnit unit = InvLengthUnit::Ang;
     bool operator==(const BSKpointPathSpacing&) const = default;
 };
 
-// K-point sampling of the main calculation.
-using KpointSettings = std::variant<KpointListBlock, KpointMPGrid, KpointMPSpacing>;
-// K-points of a band-structure calculation.
-using NCKpointSettings = std::variant<KpointListBlock, BSKpointPath, BSKpointPathSpacing>;
-
-// ---- Constraints -----------------------------------------------------------
-
 struct FixAllCell {
     bool fixed = false;
     bool operator==(const FixAllCell&) const = default;
-};
-struct FixAllIons {
-    bool fixed = false;
-    bool operator==(const FixAllIons&) const = default;
 };
 struct FixCom {
     bool fixed = false;
     bool operator==(const FixCom&) const = default;
 };
 
-struct IonicConstraint {
-    std::uint64_t number = 0;
-    ElementSymbol element = ElementSymbol::H;
-    std::uint64_t ion_index = 0;
-    Vec3 coefficients{};
-    bool operator==(const IonicConstraint&) const = default;
-};
-
+// An ionic constraints block without constraints.
 struct IonicConstraintsBlock {
-    std::vector<IonicConstraint> constraints;
     bool operator==(const IonicConstraintsBlock&) const = default;
 };
-
-// ---- External fields -------------------------------------------------------
 
 struct ExtEFieldBlock {
     Vec3 field{};
@@ -191,7 +137,7 @@ struct ExtEFieldBlock {
 
 struct ExtPressureBlock {
     std::array<double, 6> tensor{};  // xx, xy, xz, yy, yz, zz
-    PressureUnits unit = PressureUnits::Gpa;
+    PressureUnit unit = PressureUnit::Gpa;
     bool operator==(const ExtPressureBlock&) const = default;
 };
 
@@ -204,17 +150,18 @@ struct SpeciesName {
     bool operator==(const SpeciesName&) const = default;
 };
 
+// One row of a SPECIES_MASS block; rows read from a file carry their 1-based
+// line (0 for a row made in code).
 struct SpeciesMass {
     ElementSymbol element = ElementSymbol::H;
-    double mass = 0.0;
+    double mass = 0.0;  // in atomic mass units
     std::string label{};
+    std::size_t line = 0;
     bool operator==(const SpeciesMass&) const = default;
 };
 
 struct SpeciesMassBlock {
     std::vector<SpeciesMass> masses;
-    // One row per element, in order, with the table's mass.
-    [[nodiscard]] static SpeciesMassBlock from_elements(const std::vector<ElementSymbol>& elements);
     // One row per species, in order, with its element's table mass.
     [[nodiscard]] static SpeciesMassBlock from_species(const std::vector<SpeciesName>& species);
     bool operator==(const SpeciesMassBlock&) const = default;
@@ -235,13 +182,12 @@ struct SpeciesPot {
     std::optional<ElementSymbol> element = ElementSymbol::H;
     std::string pot_file;
     std::string label{};
+    std::size_t line = 0;
     bool operator==(const SpeciesPot&) const = default;
 };
 
 struct SpeciesPotBlock {
     std::vector<SpeciesPot> potentials;
-    // One row per element, in order, with the table's pseudopotential file.
-    [[nodiscard]] static SpeciesPotBlock from_elements(const std::vector<ElementSymbol>& elements);
     // One row per species, in order, with its element's table file.
     [[nodiscard]] static SpeciesPotBlock from_species(const std::vector<SpeciesName>& species);
     bool operator==(const SpeciesPotBlock&) const = default;
@@ -251,36 +197,22 @@ struct LCAOBasis {
     ElementSymbol element = ElementSymbol::H;
     std::uint8_t num_states = 0;
     std::string label{};
+    std::size_t line = 0;
     bool operator==(const LCAOBasis&) const = default;
 };
 
 struct SpeciesLCAOStatesBlock {
     std::vector<LCAOBasis> states;
-    // One row per element, in order, with the table's LCAO state count.
-    [[nodiscard]] static SpeciesLCAOStatesBlock from_elememts(const std::vector<ElementSymbol>& elements);
     // One row per species, in order, with its element's table count.
     [[nodiscard]] static SpeciesLCAOStatesBlock from_species(const std::vector<SpeciesName>& species);
     bool operator==(const SpeciesLCAOStatesBlock&) const = default;
 };
 
-// ---- Symmetry --------------------------------------------------------------
-
-struct SymmetryOps {
-    Mat3 rotation{};
-    Vec3 translation{};
-    bool operator==(const SymmetryOps&) const = default;
-};
-
-struct SymmetryOpsBlock {
-    std::vector<SymmetryOps> operations;
-    bool operator==(const SymmetryOpsBlock&) const = default;
-};
-
 // ---- Document --------------------------------------------------------------
 
-using CellEntries = std::variant<KpointSettings, NCKpointSettings, FixAllCell, FixAllIons, FixCom,
-                                 IonicConstraintsBlock, ExtEFieldBlock, ExtPressureBlock, SpeciesMassBlock,
-                                 SpeciesPotBlock, SpeciesLCAOStatesBlock, SymmetryOpsBlock>;
+using CellEntries = std::variant<KpointMPSpacing, BSKpointPathSpacing, FixAllCell, FixCom, IonicConstraintsBlock,
+                                 ExtEFieldBlock, ExtPressureBlock, SpeciesMassBlock, SpeciesPotBlock,
+                                 SpeciesLCAOStatesBlock>;
 
 struct CellDocument {
     LatticeParamBlock lattice;

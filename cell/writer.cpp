@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <variant>
 
 #include "support/number_text.hpp"
@@ -85,38 +84,6 @@ void append_lattice_row(std::string& out, const Vec3& row) {
     }
 }
 
-// An R(24.18) entry of a framed matrix.
-std::string matrix_entry(double value) { return support::fixed(value, 18, 24); }
-
-// The framed text of a matrix of entry texts given row by row, `cols` to a
-// row: every column as wide as the widest entry, the frame drawn in UTF-8.
-void append_framed(std::string& out, std::span<const std::string> texts, std::size_t cols) {
-    std::size_t widest = 0;
-    for (const std::string& text : texts) widest = std::max(widest, text.size());
-    const std::size_t rows = texts.size() / cols;
-    const std::size_t inner = (widest + 1) * cols - 1;
-
-    out += "\n  \u250C ";
-    out.append(inner, ' ');
-    out += " \u2510\n";
-    for (std::size_t r = 0; r < rows; ++r) {
-        out += "  \u2502";
-        for (std::size_t c = 0; c < cols; ++c) {
-            out += ' ';
-            append_right(out, texts[r * cols + c], widest);
-        }
-        out += " \u2502\n";
-    }
-    out += "  \u2514 ";
-    out.append(inner, ' ');
-    out += " \u2518\n\n";
-}
-
-template <class Variant>
-void append_alternative(std::string& out, const Variant& variant) {
-    std::visit([&out](const auto& held) { append_text(out, held); }, variant);
-}
-
 std::size_t estimated_size(const CellDocument& document) {
     // About a hundred characters per ion line and a few hundred per section.
     std::size_t size = 512 + 96 * document.ionic_positions.positions.size();
@@ -134,7 +101,7 @@ std::string_view block_tag(const LatticeParamBlock& block) {
 
 void append_entries(std::string& out, const LatticeParamBlock& block) {
     if (block.unit != LengthUnit::Ang) {
-        out += to_string(block.unit);
+        out += support::unit_text(block.unit);
         out += '\n';
     }
     if (const auto* cart = std::get_if<LatticeCart>(&block.parameter)) {
@@ -155,7 +122,7 @@ std::string_view block_tag(const IonicPositionBlock& block) { return to_string(b
 
 void append_entries(std::string& out, const IonicPositionBlock& block) {
     const std::size_t start = out.size();
-    if (block.unit != LengthUnit::Ang) out += to_string(block.unit);
+    if (block.unit != LengthUnit::Ang) out += support::unit_text(block.unit);
     for (const IonicPosition& position : block.positions) {
         next_line(out, start);
         append_export_line(out, position, block.write_spins);
@@ -189,118 +156,23 @@ std::string export_line(const IonicPosition& position, bool write_spins) {
 // ---- Constraints -----------------------------------------------------------
 
 std::string_view field_tag(const FixAllCell&) { return "FIX_ALL_CELL"; }
-std::string_view field_tag(const FixAllIons&) { return "FIX_ALL_IONS"; }
 std::string_view field_tag(const FixCom&) { return "FIX_COM"; }
 void append_value(std::string& out, const FixAllCell& field) { append_bool(out, field.fixed); }
-void append_value(std::string& out, const FixAllIons& field) { append_bool(out, field.fixed); }
 void append_value(std::string& out, const FixCom& field) { append_bool(out, field.fixed); }
 
 std::string_view block_tag(const IonicConstraintsBlock&) { return "IONIC_CONSTRAINTS"; }
 
-void append_entries(std::string& out, const IonicConstraintsBlock& block) {
-    const std::size_t start = out.size();
-    for (const IonicConstraint& constraint : block.constraints) {
-        next_line(out, start);
-        append_unsigned(out, constraint.number, 6);
-        append_symbol(out, constraint.element, 3);
-        out += ' ';
-        append_unsigned(out, constraint.ion_index);
-        out += ' ';
-        append_vec3(out, constraint.coefficients, 16, 20);
-    }
-}
-
-// ---- Symmetry operations ---------------------------------------------------
-
-std::string_view block_tag(const SymmetryOpsBlock&) { return "SYMMETRY_OPS"; }
-
-void append_text(std::string& out, const SymmetryOps& operation) {
-    std::array<std::string, 9> rotation;
-    for (std::size_t r = 0; r < 3; ++r) {
-        for (std::size_t c = 0; c < 3; ++c) rotation[r * 3 + c] = matrix_entry(operation.rotation[r][c]);
-    }
-    append_framed(out, rotation, 3);
-    out += '\n';
-    std::array<std::string, 3> translation;
-    for (std::size_t r = 0; r < 3; ++r) translation[r] = matrix_entry(operation.translation[r]);
-    append_framed(out, translation, 1);
-}
-
-std::string to_string(const SymmetryOps& operation) {
-    std::string out;
-    append_text(out, operation);
-    return out;
-}
-
-void append_entries(std::string& out, const SymmetryOpsBlock& block) {
-    const std::size_t start = out.size();
-    for (const SymmetryOps& operation : block.operations) {
-        next_line(out, start);
-        append_text(out, operation);
-    }
-}
+void append_entries(std::string&, const IonicConstraintsBlock&) {}
 
 // ---- K-points --------------------------------------------------------------
 
-std::string_view block_tag(const KpointListBlock& block) {
-    switch (block.target) {
-        case KpointTarget::Scf: return "KPOINT_LIST";
-        case KpointTarget::BandStructure: return "BS_KPOINT_LIST";
-        case KpointTarget::Phonon: return "PHONON_KPOINT_LIST";
-    }
-    return "KPOINT_LIST";
-}
-
-void append_entries(std::string& out, const KpointListBlock& block) {
-    const std::size_t start = out.size();
-    for (const WeightedKpoint& kpoint : block.kpoints) {
-        next_line(out, start);
-        append_vec3(out, kpoint.coordinates, 16, 20);
-        append_column(out, kpoint.weight, 16, 20);
-    }
-}
-
-std::string_view block_tag(const BSKpointPath&) { return "BS_KPOINT_PATH"; }
-
-void append_entries(std::string& out, const BSKpointPath& block) {
-    const std::size_t start = out.size();
-    for (const Vec3& point : block.points) {
-        next_line(out, start);
-        append_vec3(out, point, 16, 20);
-    }
-}
-
-std::string_view field_tag(const KpointMPGrid& field) {
-    switch (field.target) {
-        case KpointTarget::Scf: return "KPOINT_MP_GRID";
-        case KpointTarget::BandStructure: return "BS_KPOINT_MP_GRID";
-        case KpointTarget::Phonon: return "PHONON_KPOINT_MP_GRID";
-    }
-    return "KPOINT_MP_GRID";
-}
-
-void append_value(std::string& out, const KpointMPGrid& field) {
-    append_unsigned(out, field.grid[0]);
-    out += ' ';
-    append_unsigned(out, field.grid[1]);
-    out += ' ';
-    append_unsigned(out, field.grid[2]);
-}
-
-std::string_view field_tag(const KpointMPSpacing& field) {
-    switch (field.target) {
-        case KpointTarget::Scf: return "KPOINT_MP_SPACING";
-        case KpointTarget::BandStructure: return "BS_KPOINT_MP_SPACING";
-        case KpointTarget::Phonon: return "PHONON_KPOINT_MP_SPACING";
-    }
-    return "KPOINT_MP_SPACING";
-}
+std::string_view field_tag(const KpointMPSpacing&) { return "KPOINT_MP_SPACING"; }
 
 // The space is written even when the default unit leaves no text after it.
 void append_value(std::string& out, const KpointMPSpacing& field) {
     append_shortest(out, field.spacing);
     out += ' ';
-    if (field.unit != InvLengthUnit::Ang) out += to_string(field.unit);
+    if (field.unit != InvLengthUnit::Ang) out += support::unit_text(field.unit);
 }
 
 std::string_view field_tag(const BSKpointPathSpacing&) { return "BS_KPOINT_PATH_SPACING"; }
@@ -309,23 +181,8 @@ void append_value(std::string& out, const BSKpointPathSpacing& field) {
     append_shortest(out, field.spacing);
     if (field.unit != InvLengthUnit::Ang) {
         out += ' ';
-        out += to_string(field.unit);
+        out += support::unit_text(field.unit);
     }
-}
-
-void append_text(std::string& out, const KpointSettings& settings) { append_alternative(out, settings); }
-void append_text(std::string& out, const NCKpointSettings& settings) { append_alternative(out, settings); }
-
-std::string to_string(const KpointSettings& settings) {
-    std::string out;
-    append_text(out, settings);
-    return out;
-}
-
-std::string to_string(const NCKpointSettings& settings) {
-    std::string out;
-    append_text(out, settings);
-    return out;
 }
 
 // ---- External fields -------------------------------------------------------
@@ -334,7 +191,7 @@ std::string_view block_tag(const ExtEFieldBlock&) { return "EXTERNAL_EFIELD"; }
 
 void append_entries(std::string& out, const ExtEFieldBlock& block) {
     if (block.unit != EFieldUnit{}) {
-        out += to_string(block.unit);
+        out += cell::to_string(block.unit);
         out += '\n';
     }
     append_vec3(out, block.field, 10, 16);
@@ -345,8 +202,8 @@ std::string_view block_tag(const ExtPressureBlock&) { return "EXTERNAL_PRESSURE"
 // The upper triangle, each value under the column of its tensor position.
 void append_entries(std::string& out, const ExtPressureBlock& block) {
     const auto& t = block.tensor;
-    if (block.unit != PressureUnits::Gpa) {
-        out += to_string(block.unit);
+    if (block.unit != PressureUnit::Gpa) {
+        out += support::unit_text(block.unit);
         out += '\n';
     }
     append_column(out, t[0], 10, 16);
@@ -400,7 +257,9 @@ void append_entries(std::string& out, const SpeciesLCAOStatesBlock& block) {
 
 // ---- Entries and documents -------------------------------------------------
 
-void append_text(std::string& out, const CellEntries& entry) { append_alternative(out, entry); }
+void append_text(std::string& out, const CellEntries& entry) {
+    std::visit([&out](const auto& held) { append_text(out, held); }, entry);
+}
 
 std::string to_string(const CellEntries& entry) {
     std::string out;

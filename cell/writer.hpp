@@ -32,43 +32,33 @@ namespace cell {
 
 [[nodiscard]] std::string_view block_tag(const LatticeParamBlock& block);
 [[nodiscard]] std::string_view block_tag(const IonicPositionBlock& block);
-[[nodiscard]] std::string_view block_tag(const KpointListBlock& block);
-[[nodiscard]] std::string_view block_tag(const BSKpointPath& block);
 [[nodiscard]] std::string_view block_tag(const IonicConstraintsBlock& block);
 [[nodiscard]] std::string_view block_tag(const ExtEFieldBlock& block);
 [[nodiscard]] std::string_view block_tag(const ExtPressureBlock& block);
 [[nodiscard]] std::string_view block_tag(const SpeciesMassBlock& block);
 [[nodiscard]] std::string_view block_tag(const SpeciesPotBlock& block);
 [[nodiscard]] std::string_view block_tag(const SpeciesLCAOStatesBlock& block);
-[[nodiscard]] std::string_view block_tag(const SymmetryOpsBlock& block);
 
 // Appends the block's body (no line feed after its last line).
 void append_entries(std::string& out, const LatticeParamBlock& block);
 void append_entries(std::string& out, const IonicPositionBlock& block);
-void append_entries(std::string& out, const KpointListBlock& block);
-void append_entries(std::string& out, const BSKpointPath& block);
 void append_entries(std::string& out, const IonicConstraintsBlock& block);
 void append_entries(std::string& out, const ExtEFieldBlock& block);
 void append_entries(std::string& out, const ExtPressureBlock& block);
 void append_entries(std::string& out, const SpeciesMassBlock& block);
 void append_entries(std::string& out, const SpeciesPotBlock& block);
 void append_entries(std::string& out, const SpeciesLCAOStatesBlock& block);
-void append_entries(std::string& out, const SymmetryOpsBlock& block);
 
 // ---- Keyword lines ---------------------------------------------------------
 
-[[nodiscard]] std::string_view field_tag(const KpointMPGrid& field);
 [[nodiscard]] std::string_view field_tag(const KpointMPSpacing& field);
 [[nodiscard]] std::string_view field_tag(const BSKpointPathSpacing& field);
 [[nodiscard]] std::string_view field_tag(const FixAllCell& field);
-[[nodiscard]] std::string_view field_tag(const FixAllIons& field);
 [[nodiscard]] std::string_view field_tag(const FixCom& field);
 
-void append_value(std::string& out, const KpointMPGrid& field);
 void append_value(std::string& out, const KpointMPSpacing& field);
 void append_value(std::string& out, const BSKpointPathSpacing& field);
 void append_value(std::string& out, const FixAllCell& field);
-void append_value(std::string& out, const FixAllIons& field);
 void append_value(std::string& out, const FixCom& field);
 
 // ---- The two interfaces ----------------------------------------------------
@@ -139,15 +129,9 @@ void append_text(std::string& out, const T& field) {
 }
 
 // The alternative held, written as itself.
-void append_text(std::string& out, const KpointSettings& settings);
-void append_text(std::string& out, const NCKpointSettings& settings);
 void append_text(std::string& out, const CellEntries& entry);
 // Lattice block, positions block, then the entries joined by line feeds.
 void append_text(std::string& out, const CellDocument& document);
-
-// The two framed matrices (rotation, then translation as one column) of one
-// symmetry operation, joined by a line feed.
-void append_text(std::string& out, const SymmetryOps& operation);
 
 template <class T>
     requires BlockDisplay<T> || FieldDisplay<T>
@@ -157,11 +141,8 @@ template <class T>
     return out;
 }
 
-[[nodiscard]] std::string to_string(const KpointSettings& settings);
-[[nodiscard]] std::string to_string(const NCKpointSettings& settings);
 [[nodiscard]] std::string to_string(const CellEntries& entry);
 [[nodiscard]] std::string to_string(const CellDocument& document);
-[[nodiscard]] std::string to_string(const SymmetryOps& operation);
 
 // One line of a positions block, without its line feed: the species in three
 // characters (a labelled one, "Fe:1", left-aligned, never cut, and running

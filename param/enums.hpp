@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "support/units.hpp"
+
 namespace param {
 
 // The member texts of an enumeration, indexed by the member's numeric value.
@@ -56,36 +58,23 @@ template <> struct EnumText<FrequencyUnit> {
         "j", "erg", "hz", "mhz", "ghz", "thz", "cm-1", "k"};
 };
 
-enum class LengthUnit : std::uint8_t { Bohr, BohrA0, Meter, Centimeter, Nanometer, Ang };
-template <> struct EnumText<LengthUnit> {
-    static constexpr std::string_view texts[] = {"bohr", "a0", "m", "cm", "nm", "ang"};
-};
-
-enum class ForceUnit : std::uint8_t { HartreePerBohr, EvPerAng, Newton };
-template <> struct EnumText<ForceUnit> {
-    static constexpr std::string_view texts[] = {"hartree/bohr", "ev/ang", "n"};
-};
+// The units the cell document shares, with their written texts.
+using support::ChargeUnit;
+using support::ForceUnit;
+using support::InvLengthUnit;
+using support::LengthUnit;
+using support::MassUnit;
+using support::PressureUnit;
+template <> struct EnumText<LengthUnit> : support::UnitTexts<LengthUnit> {};
+template <> struct EnumText<InvLengthUnit> : support::UnitTexts<InvLengthUnit> {};
+template <> struct EnumText<MassUnit> : support::UnitTexts<MassUnit> {};
+template <> struct EnumText<ForceUnit> : support::UnitTexts<ForceUnit> {};
+template <> struct EnumText<ChargeUnit> : support::UnitTexts<ChargeUnit> {};
+template <> struct EnumText<PressureUnit> : support::UnitTexts<PressureUnit> {};
 
 enum class ForceConstantUnit : std::uint8_t { HartreePerBohr2, EvPerAng2, NewtonPerMeter, DynePerCentimeter };
 template <> struct EnumText<ForceConstantUnit> {
     static constexpr std::string_view texts[] = {"hartree/bohr**2", "ev/ang**2", "n/m", "dyne/cm"};
-};
-
-// The first member is the inverse atomic length; it is written "1/".
-enum class InvLengthUnit : std::uint8_t { Bohr, Meter, Nanometer, Ang };
-template <> struct EnumText<InvLengthUnit> {
-    static constexpr std::string_view texts[] = {"1/", "1/m", "1/nm", "1/ang"};
-};
-
-enum class MassUnit : std::uint8_t { ElectronMass, AtomicMassUnit, Kilogram, Gram };
-template <> struct EnumText<MassUnit> {
-    static constexpr std::string_view texts[] = {"me", "amu", "kg", "g"};
-};
-
-enum class PressureUnit : std::uint8_t { HartreePerBohr3, EvPerAng3, Pa, Mpa, Gpa, Atm, Bar, Mbar };
-template <> struct EnumText<PressureUnit> {
-    static constexpr std::string_view texts[] = {
-        "hartree/bohr**3", "ev/ang**3", "pa", "mpa", "gpa", "atm", "bar", "mbar"};
 };
 
 enum class TimeUnit : std::uint8_t {
@@ -105,11 +94,6 @@ template <> struct EnumText<VelocityUnit> {
 enum class VolumeUnit : std::uint8_t { Bohr3, Meter3, Centimeter3, Nanometer3, Ang3 };
 template <> struct EnumText<VolumeUnit> {
     static constexpr std::string_view texts[] = {"bohr**3", "m**3", "cm**3", "nm**3", "ang**3"};
-};
-
-enum class ChargeUnit : std::uint8_t { ElementaryCharge, Coulomb };
-template <> struct EnumText<ChargeUnit> {
-    static constexpr std::string_view texts[] = {"e", "c"};
 };
 
 // ---- Keyword values --------------------------------------------------------

@@ -4,14 +4,11 @@
 // data the program needs (default pseudopotential file, mass, LCAO states, spin).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <variant>
 
-#include "support/error.hpp"
 
 namespace periodic_table {
 
@@ -124,7 +121,6 @@ enum class ElementSymbol : std::uint8_t {
 inline constexpr std::size_t ELEMENT_COUNT = 103;
 
 struct Element {
-    std::optional<double> covalent_radius;  // angstrom
     std::string_view potential_file;
     double mass;  // unified atomic mass units
     ElementSymbol symbol;
@@ -145,30 +141,8 @@ extern const std::array<Element, ELEMENT_COUNT> ELEMENT_TABLE;
     return static_cast<std::uint8_t>(symbol);
 }
 
-// The error of reading an element from text. Only `Message` is produced.
-class SymbolError final : public support::LegacyError {
-public:
-    struct Message {
-        std::string text;
-    };
-    struct Eof {};
-    struct ExpectedString {};
-    struct ExpectedInteger {};
-    struct TrailingCharacters {};
-    using Variant = std::variant<Message, Eof, ExpectedString, ExpectedInteger, TrailingCharacters>;
-
-    explicit SymbolError(Variant v) : value_(std::move(v)) {}
-    [[nodiscard]] const Variant& value() const { return value_; }
-
-    [[nodiscard]] std::string message() const override;
-    [[nodiscard]] std::string debug() const override;
-
-private:
-    Variant value_;
-};
-
 // An element from its exact symbol ("Fe") or its atomic number in decimal
-// without sign or leading zeros ("26").
-[[nodiscard]] std::expected<ElementSymbol, SymbolError> from_str(std::string_view text);
+// without sign or leading zeros ("26"); nothing for any other text.
+[[nodiscard]] std::optional<ElementSymbol> from_str(std::string_view text);
 
 }  // namespace periodic_table

@@ -3,56 +3,59 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <cmath>
-#include <new>
 #include <string>
 
-#include "seeding/file_system.hpp"
+#include "support/file_system.hpp"
+#include "support/number_text.hpp"
 #include "support/text.hpp"
 
 namespace seeding {
 
-std::string_view hint_word(EnergyCutoff level) {
+std::string_view hint_word(HintLevel level) {
     switch (level) {
-        case EnergyCutoff::Coarse: return "COARSE";
-        case EnergyCutoff::Medium: return "MEDIUM";
-        case EnergyCutoff::Fine:
-        case EnergyCutoff::FinePlusTenPercent: return "FINE";
+        case HintLevel::Coarse: return "COARSE";
+        case HintLevel::Medium: return "MEDIUM";
+        case HintLevel::Fine: return "FINE";
     }
     return "FINE";
 }
 
-double factor(EnergyCutoff level) { return level == EnergyCutoff::FinePlusTenPercent ? 1.1 : 1.0; }
-
-std::expected<std::uint32_t, EnergyCutoffError> parse_hint(std::string_view token) {
-    std::string_view digits = token;
-    if (digits.starts_with('+')) digits.remove_prefix(1);
-    bool valid = !digits.empty();
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            valid = false;
-            break;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > UINT32_MAX) {
-            valid = false;
-            break;
-        }
-    }
-    if (!valid) return std::unexpected(EnergyCutoffError::InvalidHint{std::string(token)});
-    return static_cast<std::uint32_t>(value);
+std::uint64_t cutoff_from_hint(std::uint32_t hint, const CutoffRule& rule) {
+    __extension__ using Wide = unsigned __int128;
+    constexpr Wide MILLION = 1000000;
+    const Wide scaled = Wide{hint} * rule.scale_percent * (MILLION + rule.margin_ppm) / (Wide{100} * MILLION);
+    const Wide step = rule.round_to == 0 ? 1 : rule.round_to;
+    Wide rounded = (scaled + step - 1) / step * step;
+    if (rounded < rule.minimum) rounded = rule.minimum;
+    constexpr Wide LARGEST = UINT64_MAX;
+    return static_cast<std::uint64_t>(rounded > LARGEST ? LARGEST : rounded);
 }
 
-std::uint64_t scale_and_round(double scale, std::uint32_t hint) {
-    const double product = std::trunc(scale * static_cast<double>(hint));
-    std::uint64_t m = 0;
-    if (product >= 4294967295.0) {
-        m = UINT32_MAX;
-    } else if (product > 0.0) {
-        m = static_cast<std::uint64_t>(product);
+std::expected<std::uint32_t, std::string> on_the_fly_hint(std::string_view definition, HintLevel level) {
+    // The fields before any "(" options; the level's field is the 3rd to 5th.
+    const std::size_t wanted = 2 + static_cast<std::size_t>(level);
+    std::string_view rest = definition.substr(0, definition.find('('));
+    std::string_view field;
+    for (std::size_t i = 0; i <= wanted; ++i) {
+        const std::size_t bar = rest.find('|');
+        if (bar == std::string_view::npos && i < wanted) {
+            return std::unexpected("the on-the-fly definition \"" + std::string(definition) + "\" has no " +
+                                   std::string(hint_word(level)) + " cutoff (its field " +
+                                   std::to_string(wanted + 1) + ", in hartree)");
+        }
+        field = rest.substr(0, bar);
+        rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
     }
-    return m % 10 == 0 ? m : m / 10 * 10 + 10;
+    const std::optional<double> hartree = support::parse_real(field);
+    if (!hartree || !std::isfinite(*hartree) || *hartree <= 0.0 || *hartree > 1.0e8) {
+        return std::unexpected("the " + std::string(hint_word(level)) + " cutoff \"" + std::string(field) +
+                               "\" of the on-the-fly definition \"" + std::string(definition) +
+                               "\" is not a positive number of hartree");
+    }
+    constexpr double EV_PER_HARTREE = 27.211386;
+    return static_cast<std::uint32_t>(std::llround(*hartree * EV_PER_HARTREE));
 }
 
 namespace {
@@ -70,7 +73,7 @@ public:
 
     // Fills `line` with the next line that is not too long and returns true,
     // or returns false at the end of the file.
-    std::expected<bool, support::IoError> next(std::string& line) {
+    std::expected<bool, support::Error> next(std::string& line) {
         for (;;) {
             auto status = read_line(line);
             if (!status) return std::unexpected(std::move(status.error()));
@@ -81,7 +84,13 @@ public:
 private:
     enum class Status : std::uint8_t { Line, TooLong, End };
 
-    std::expected<Status, support::IoError> read_line(std::string& line) {
+    static support::Error not_utf8() {
+        support::Error error;
+        error.what = "the file is not valid UTF-8 text";
+        return error;
+    }
+
+    std::expected<Status, support::Error> read_line(std::string& line) {
         line.clear();
         support::Utf8Stream utf8;
         bool any = false;
@@ -89,8 +98,11 @@ private:
         for (;;) {
             if (pos_ == len_) {
                 if (too_long && utf8.complete()) skip_hole();
-                auto n = fs::read_some(fd_, buffer_, sizeof buffer_);
-                if (!n) return std::unexpected(std::move(n.error()));
+                auto n = support::fs::read_some(fd_, buffer_, sizeof buffer_);
+                if (!n) {
+                    n.error().what = "cannot read";
+                    return std::unexpected(std::move(n.error()));
+                }
                 if (*n == 0) break;
                 pos_ = 0;
                 len_ = *n;
@@ -100,7 +112,7 @@ private:
             const std::string_view chunk(buffer_ + pos_, len_ - pos_);
             const std::size_t nl = chunk.find('\n');
             const std::string_view piece = chunk.substr(0, nl);
-            if (!utf8.feed(piece)) return std::unexpected(support::IoError::invalid_utf8());
+            if (!utf8.feed(piece)) return std::unexpected(not_utf8());
             if (!too_long) {
                 if (line.size() + piece.size() > max_hint_line_length) {
                     too_long = true;
@@ -115,7 +127,7 @@ private:
             }
             pos_ = len_;
         }
-        if (!utf8.complete()) return std::unexpected(support::IoError::invalid_utf8());
+        if (!utf8.complete()) return std::unexpected(not_utf8());
         if (!any) return Status::End;
         if (too_long) return Status::TooLong;
         if (line.ends_with('\r')) line.pop_back();
@@ -146,37 +158,78 @@ private:
     std::size_t len_ = 0;
 };
 
-std::expected<double, EnergyCutoffError> read_cutoff(EnergyCutoff level, int fd) {
+bool is_word_byte(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether `word` stands in `line` as a whole word.
+bool holds_word(std::string_view line, std::string_view word) {
+    for (std::size_t at = line.find(word); at != std::string_view::npos; at = line.find(word, at + 1)) {
+        const bool starts = at == 0 || !is_word_byte(line[at - 1]);
+        const bool ends = at + word.size() == line.size() || !is_word_byte(line[at + word.size()]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+// The hint token: an optional "+", then only ASCII digits, at most 4294967295.
+std::optional<std::uint32_t> parse_hint(std::string_view token) {
+    if (token.starts_with('+')) token.remove_prefix(1);
+    if (token.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : token) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > UINT32_MAX) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::expected<std::uint32_t, support::Error> read_hint_from(int fd, HintLevel level) {
     const std::string_view word = hint_word(level);
     LineReader reader(fd);
     std::string line;
+    support::Error error;
     for (;;) {
         auto more = reader.next(line);
-        if (!more) return std::unexpected(EnergyCutoffError::ReadPotentialFile{std::move(more.error())});
-        if (!*more) return std::unexpected(EnergyCutoffError::HintNotFound{});
-        if (line.find(word) == std::string::npos) continue;
-        auto hint = parse_hint(support::Words(line).next());
-        if (!hint) return std::unexpected(std::move(hint.error()));
-        // A cutoff of 0 eV cannot be meant, and CASTEP would refuse it.
-        if (*hint == 0) return std::unexpected(EnergyCutoffError::ZeroHint{std::string(word)});
-        return static_cast<double>(scale_and_round(factor(level), *hint));
+        if (!more) return std::unexpected(std::move(more.error()));
+        if (!*more) {
+            error.what = "no " + std::string(word) + " cutoff hint (a line such as \"  340 " + std::string(word) +
+                         "\") in the file";
+            return std::unexpected(std::move(error));
+        }
+        if (!holds_word(line, word)) continue;
+        const std::string_view token = support::Words(line).next();
+        const auto hint = parse_hint(token);
+        if (!hint) {
+            error.what = "the " + std::string(word) + " cutoff hint \"" + std::string(token) +
+                         "\" is not a whole number of eV";
+        } else if (*hint == 0) {
+            // A cutoff of 0 eV cannot be meant, and CASTEP would refuse it.
+            error.what = "the " + std::string(word) + " cutoff hint is 0";
+        } else {
+            return *hint;
+        }
+        // Lines that were too long are not counted, so no line is named.
+        return std::unexpected(std::move(error));
     }
 }
 
 }  // namespace
 
-std::expected<double, EnergyCutoffError> get_cutoff_energy_from_pot(EnergyCutoff level, std::filesystem::path path) {
-    auto opened = fs::open_for_reading(path);
-    if (!opened) return std::unexpected(EnergyCutoffError::OpenPotentialFile{std::move(opened.error())});
-    const int fd = *opened;
-    std::expected<double, EnergyCutoffError> result = std::unexpected(EnergyCutoffError::HintNotFound{});
-    try {
-        result = read_cutoff(level, fd);
-    } catch (const std::bad_alloc&) {
-        result = std::unexpected(EnergyCutoffError::ReadPotentialFile{support::IoError::from_errno(ENOMEM)});
+std::expected<std::uint32_t, support::Error> read_hint(const std::filesystem::path& path, HintLevel level) {
+    auto opened = support::fs::open_for_reading(path);
+    if (!opened) {
+        auto error = std::move(opened.error());
+        error.what = error.what.empty() ? "cannot open" : "cannot open: " + error.what;
+        return std::unexpected(std::move(error));
     }
-    ::close(fd);
-    return result;
+    // Closed however the reading ends, memory running out included.
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const file{*opened};
+    return read_hint_from(file.fd, level);
 }
 
 }  // namespace seeding

@@ -1,104 +1,124 @@
 #include "seeding/seed_writer.hpp"
 
 #include <cerrno>
+#include <optional>
+
+#include "seeding/seed_slots.hpp"
 
 namespace seeding {
 
+namespace fs = support::fs;
+using support::Error;
+
 namespace {
 
-SeedingErrors placed(SeedingErrors error, std::string place) { return std::move(error).at(std::move(place)); }
+// The error with what was being done and where.
+Error placed(Error error, std::string_view what, std::string place) {
+    error.what = what;
+    return std::move(error).in_file(std::move(place));
+}
+
+Error custom(std::string_view what, std::string place) {
+    Error error;
+    error.what = what;
+    return std::move(error).in_file(std::move(place));
+}
+
+constexpr std::string_view CREATE_FOLDER = "cannot create the seed folder";
+constexpr std::string_view WRITE_FILE = "cannot write";
+constexpr std::string_view MAKE_LINK = "cannot make the link";
 
 }  // namespace
 
-std::expected<SeedWriter, SeedingErrors> SeedWriter::open(const std::filesystem::path& root) {
+std::expected<SeedWriter, Error> SeedWriter::open(const std::filesystem::path& root) {
     auto dir = fs::Dir::open_no_follow(root);
-    if (!dir) return std::unexpected(SeedingErrors(SeedingErrors::CreateSeedDir{std::move(dir.error())}));
-    return SeedWriter(std::move(*dir), root);
+    if (!dir) return std::unexpected(placed(std::move(dir.error()), "cannot open the working folder", root.string()));
+    return SeedWriter(std::move(*dir));
+}
+
+SeedWriter::~SeedWriter() {
+    if (temporary_) (void)temporary_->remove(root_);
 }
 
 void SeedWriter::remove_stale_temporaries(const std::vector<std::string>& names) {
-    for (const auto& name : names) {
-        // Best effort: what cannot be removed now is tried again next run.
-        if (fs::Dir::temporary_name_is_stale(name)) (void)root_.remove_flat_folder(name);
-    }
+    seeding::remove_stale_temporaries(root_, names);
 }
 
-std::expected<void, SeedingErrors> SeedWriter::write(const SeedContent& content, bool folder_exists) {
+std::expected<void, Error> SeedWriter::write(const SeedContent& content, bool folder_exists) {
     return folder_exists ? write_existing(content) : write_new(content);
 }
 
-std::expected<fs::Dir, SeedingErrors> SeedWriter::open_seed_folder(const std::string& seed) {
-    auto folder = root_.open_folder_no_follow(seed);
-    if (folder) return std::move(*folder);
-    IoError error = std::move(folder.error());
-    // Say why a folder could not be opened without following a link.
-    if (auto kind = root_.entry_kind(seed)) {
-        if (*kind == fs::EntryKind::SymbolicLink) error = IoError::custom("the seed folder is a symbolic link");
-        if (*kind == fs::EntryKind::Other) error = IoError::custom("the seed folder exists and is not a folder");
+std::expected<TemporaryFolder*, Error> SeedWriter::staging_folder(const std::string& seed) {
+    if (!temporary_) {
+        auto made = TemporaryFolder::create(root_);
+        if (!made) return std::unexpected(placed(std::move(made.error()), CREATE_FOLDER, seed));
+        temporary_.emplace(std::move(*made));
     }
-    return std::unexpected(placed(SeedingErrors::CreateSeedDir{std::move(error)}, seed));
+    // A seed folder by the temporary folder's name would be written into it.
+    if (seed == temporary_->name()) {
+        return std::unexpected(custom("the seed name is the name of this run's temporary folder; rename the structure file", seed));
+    }
+    return &*temporary_;
 }
 
-std::expected<void, SeedingErrors> SeedWriter::write_new(const SeedContent& content) {
+std::expected<fs::Dir, Error> SeedWriter::open_seed_folder(const std::string& seed) {
+    auto folder = root_.open_folder_no_follow(seed);
+    if (folder) return std::move(*folder);
+    // Say why a folder could not be opened without following a link.
+    if (auto kind = root_.entry_kind(seed); kind && *kind != fs::EntryKind::None && *kind != fs::EntryKind::Folder) {
+        return std::unexpected(custom(*kind == fs::EntryKind::SymbolicLink ? "the seed folder is a symbolic link"
+                                                                           : "the seed folder exists and is not a folder",
+                                      seed));
+    }
+    return std::unexpected(placed(std::move(folder.error()), "cannot open the seed folder", seed));
+}
+
+std::expected<void, Error> SeedWriter::write_new(const SeedContent& content) {
     const std::string& seed = content.seed;
-    auto temporary = root_.create_temporary_folder();
-    if (!temporary) return std::unexpected(placed(SeedingErrors::CreateSeedDir{std::move(temporary.error())}, seed));
-    const auto undo = [this, &temporary](SeedingErrors error) -> std::expected<void, SeedingErrors> {
-        (void)root_.remove_flat_folder(*temporary);
+    auto temporary = staging_folder(seed);
+    if (!temporary) return std::unexpected(std::move(temporary.error()));
+    fs::Dir& staging = (*temporary)->dir();
+    const std::string built = (*temporary)->next_entry_name();
+    if (auto made = staging.create_folder(built); !made) {
+        return std::unexpected(placed(std::move(made.error()), CREATE_FOLDER, seed));
+    }
+    const auto undo = [&staging, &built](Error error) -> std::expected<void, Error> {
+        (void)staging.remove_tree(built, 0);
         return std::unexpected(std::move(error));
     };
     for (const auto& [name, text] : content.files) {
-        if (auto written = root_.write_new_file_in(*temporary, name, text); !written) {
-            return undo(placed(SeedingErrors::WriteError{std::move(written.error())}, seed + "/" + name));
+        if (auto written = staging.write_new_file_in(built, name, text); !written) {
+            return undo(placed(std::move(written.error()), WRITE_FILE, seed + "/" + name));
         }
     }
-    for (const auto& name : content.links) {
-        if (auto made = root_.symlink_in(*temporary, root_path_ / name, name); !made) {
-            return undo(placed(SeedingErrors::SoftlinkError{std::move(made.error())}, seed + "/" + name));
+    for (const auto& link : content.links) {
+        if (auto made = staging.symlink_in(built, link.target, link.name); !made) {
+            return undo(placed(std::move(made.error()), MAKE_LINK, seed + "/" + link.name));
         }
     }
-    auto renamed = root_.rename_entry(*temporary, root_, seed);
+    auto renamed = staging.rename_entry(built, root_, seed);
     if (renamed) return {};
-    const int code = renamed.error().code();
+    const int code = renamed.error().os_error;
     // Another run has made the folder since the checks: finish it with ours.
-    if (code == EEXIST || code == ENOTEMPTY) return merge_into_existing(content, *temporary);
+    if (code == EEXIST || code == ENOTEMPTY) return merge_into_existing(content, built);
     // Something that is not a folder is there now.
     if (code == ENOTDIR || code == EISDIR) {
         auto folder = open_seed_folder(seed);
         if (!folder) return undo(std::move(folder.error()));
     }
-    return undo(placed(SeedingErrors::CreateSeedDir{std::move(renamed.error())}, seed));
+    return undo(placed(std::move(renamed.error()), CREATE_FOLDER, seed));
 }
 
-std::expected<void, SeedingErrors> SeedWriter::merge_into_existing(const SeedContent& content,
-                                                                   const std::string& temporary) {
-    const std::string& seed = content.seed;
-    const auto undo = [this, &temporary](SeedingErrors error) -> std::expected<void, SeedingErrors> {
-        (void)root_.remove_flat_folder(temporary);
-        return std::unexpected(std::move(error));
-    };
-    auto folder = open_seed_folder(seed);
-    if (!folder) return undo(std::move(folder.error()));
-    if (auto locked = folder->lock(); !locked) {
-        return undo(placed(SeedingErrors::CreateSeedDir{std::move(locked.error())}, seed));
-    }
-    auto from = root_.open_folder_no_follow(temporary);
-    if (!from) return undo(placed(SeedingErrors::CreateSeedDir{std::move(from.error())}, seed));
-    for (const auto& [name, text] : content.files) {
-        if (auto moved = from->rename_entry(name, *folder, name); !moved) {
-            return undo(placed(SeedingErrors::WriteError{std::move(moved.error())}, seed + "/" + name));
-        }
-    }
-    for (const auto& name : content.links) {
-        if (auto linked = place_link(*folder, seed, name, &*from); !linked) return undo(std::move(linked.error()));
-    }
-    if (auto removed = root_.remove_flat_folder(temporary); !removed) {
-        return std::unexpected(placed(SeedingErrors::CreateSeedDir{std::move(removed.error())}, seed));
-    }
-    return {};
+std::expected<void, Error> SeedWriter::merge_into_existing(const SeedContent& content, const std::string& built) {
+    fs::Dir& staging = temporary_->dir();
+    auto folder = open_seed_folder(content.seed);
+    std::expected<void, Error> filled = folder ? fill_existing(*folder, content, &built)
+                                               : std::expected<void, Error>(std::unexpected(std::move(folder.error())));
+    (void)staging.remove_tree(built, 0);
+    return filled;
 }
 
-std::expected<void, SeedingErrors> SeedWriter::write_existing(const SeedContent& content) {
+std::expected<void, Error> SeedWriter::write_existing(const SeedContent& content) {
     const std::string& seed = content.seed;
     auto folder = open_seed_folder(seed);
     if (!folder) {
@@ -106,55 +126,97 @@ std::expected<void, SeedingErrors> SeedWriter::write_existing(const SeedContent&
         if (auto kind = root_.entry_kind(seed); kind && *kind == fs::EntryKind::None) return write_new(content);
         return std::unexpected(std::move(folder.error()));
     }
-    // One run at a time writes a seed folder; the temporary files found
-    // under the lock are left over from a killed run.
-    if (auto locked = folder->lock(); !locked) {
-        return std::unexpected(placed(SeedingErrors::CreateSeedDir{std::move(locked.error())}, seed));
+    return fill_existing(*folder, content, nullptr);
+}
+
+std::expected<void, Error> SeedWriter::fill_existing(fs::Dir& folder, const SeedContent& content,
+                                                     const std::string* built) {
+    const std::string& seed = content.seed;
+    // One run at a time writes a seed folder.
+    if (auto locked = folder.lock(); !locked) {
+        return std::unexpected(placed(std::move(locked.error()), "cannot lock the seed folder", seed));
     }
-    if (auto cleaned = folder->remove_temporary_files(); !cleaned) {
-        return std::unexpected(placed(SeedingErrors::CreateSeedDir{std::move(cleaned.error())}, seed));
+    // Everything in the way is refused before the folder is touched.
+    const auto check = [&](SeedSlot slot, const std::string& name) -> std::expected<void, Error> {
+        auto kind = folder.entry_kind(name);
+        if (!kind) return std::unexpected(placed(std::move(kind.error()), "cannot look at the entry", seed + "/" + name));
+        if (auto refused = refuse_slot(slot, *kind, seed + "/" + name)) return std::unexpected(std::move(*refused));
+        return {};
+    };
+    for (const auto& file : content.files) {
+        if (auto free = check(SeedSlot::SeedFile, file.first); !free) return free;
+    }
+    for (const auto& link : content.links) {
+        if (auto free = check(SeedSlot::Link, link.name); !free) return free;
+    }
+    auto temporary = staging_folder(seed);
+    if (!temporary) return std::unexpected(std::move(temporary.error()));
+    fs::Dir& staging = (*temporary)->dir();
+    std::optional<fs::Dir> from;
+    if (built != nullptr) {
+        auto opened = staging.open_folder_no_follow(*built);
+        if (!opened) return std::unexpected(placed(std::move(opened.error()), CREATE_FOLDER, seed));
+        from.emplace(std::move(*opened));
     }
     for (const auto& [name, text] : content.files) {
-        if (auto written = folder->write_file_atomic(name, text); !written) {
-            return std::unexpected(placed(SeedingErrors::WriteError{std::move(written.error())}, seed + "/" + name));
+        // The file is whole before it takes its final name, and whatever was
+        // there (a file, a link, a hard link) is replaced, never written through.
+        if (from) {
+            if (auto moved = from->rename_entry(name, folder, name); !moved) {
+                return std::unexpected(placed(std::move(moved.error()), WRITE_FILE, seed + "/" + name));
+            }
+            continue;
+        }
+        const std::string written_name = (*temporary)->next_entry_name();
+        if (auto written = staging.write_new_file(written_name, text); !written) {
+            return std::unexpected(placed(std::move(written.error()), WRITE_FILE, seed + "/" + name));
+        }
+        if (auto moved = staging.rename_entry(written_name, folder, name); !moved) {
+            (void)staging.unlink(written_name);
+            return std::unexpected(placed(std::move(moved.error()), WRITE_FILE, seed + "/" + name));
         }
     }
-    for (const auto& name : content.links) {
-        if (auto linked = place_link(*folder, seed, name, nullptr); !linked) return linked;
+    for (const auto& link : content.links) {
+        if (auto placed_link = place_link(folder, seed, link); !placed_link) return placed_link;
     }
     return {};
 }
 
-std::expected<void, SeedingErrors> SeedWriter::place_link(fs::Dir& folder, const std::string& seed,
-                                                          const std::string& name, fs::Dir* from_temporary) {
-    const std::string place = seed + "/" + name;
-    const auto fail = [&place](IoError error) {
-        return std::unexpected(placed(SeedingErrors::SoftlinkError{std::move(error)}, place));
-    };
-    auto kind = folder.entry_kind(name);
-    if (!kind) return fail(std::move(kind.error()));
-    if (*kind == fs::EntryKind::Folder || *kind == fs::EntryKind::Other) return {};
-    if (*kind == fs::EntryKind::SymbolicLink) {
-        auto reachable = folder.target_reachable(name);
-        if (!reachable) return fail(std::move(reachable.error()));
-        if (*reachable) return {};
-    }
-    // Nothing there, or a link that leads nowhere: put the right link there.
-    if (from_temporary != nullptr) {
-        if (auto moved = from_temporary->rename_entry(name, folder, name); !moved) return fail(std::move(moved.error()));
+std::expected<void, Error> SeedWriter::place_link(fs::Dir& folder, const std::string& seed, const SeedLink& link) {
+    const std::string place = seed + "/" + link.name;
+    const auto fail = [&place](Error error) { return std::unexpected(placed(std::move(error), MAKE_LINK, place)); };
+    // A second look is for an entry that another run put there meanwhile.
+    for (int look = 0; look < 2; ++look) {
+        auto kind = folder.entry_kind(link.name);
+        if (!kind) return fail(std::move(kind.error()));
+        if (auto refused = refuse_slot(SeedSlot::Link, *kind, place)) return std::unexpected(std::move(*refused));
+        if (*kind == fs::EntryKind::None) {
+            auto made = folder.symlink(link.target, link.name);
+            if (made) return {};
+            if (made.error().os_error != EEXIST) return fail(std::move(made.error()));
+            continue;
+        }
+        // A link: kept when its text is the one wanted, else replaced whole
+        // by a new link renamed over it.
+        auto text = folder.read_link(link.name);
+        if (!text) {
+            // Gone, or no longer a link: look again.
+            if (text.error().os_error == EINVAL || text.error().os_error == ENOENT) continue;
+            return fail(std::move(text.error()));
+        }
+        if (*text == link.target) return {};
+        auto temporary = staging_folder(seed);
+        if (!temporary) return std::unexpected(std::move(temporary.error()));
+        fs::Dir& staging = (*temporary)->dir();
+        const std::string made_name = (*temporary)->next_entry_name();
+        if (auto made = staging.symlink(link.target, made_name); !made) return fail(std::move(made.error()));
+        if (auto moved = staging.rename_entry(made_name, folder, link.name); !moved) {
+            (void)staging.unlink(made_name);
+            return fail(std::move(moved.error()));
+        }
         return {};
     }
-    if (*kind == fs::EntryKind::SymbolicLink) {
-        if (auto removed = folder.unlink(name); !removed && removed.error().code() != ENOENT) {
-            return fail(std::move(removed.error()));
-        }
-    }
-    if (auto made = folder.symlink(root_path_ / name, name); !made) {
-        // Another run has put it there in the meantime.
-        if (made.error().code() == EEXIST) return {};
-        return fail(std::move(made.error()));
-    }
-    return {};
+    return fail(Error::from_os(EEXIST));
 }
 
 }  // namespace seeding

@@ -1,58 +1,69 @@
 #pragma once
 // Writing seed folders so that nothing is written outside the working folder
-// or through a link, and no file is seen half-written under its final name.
-// A seed folder that does not exist yet is built whole under a temporary name
-// in the working folder and renamed into place; in one that exists, every
-// file is written under a temporary name and renamed over its final name.
+// or through a link, nothing of the user's is deleted or overwritten, and no
+// file is seen half-written under its final name. Everything is first made
+// whole in the run's temporary folder (see temporaries.hpp) and renamed into
+// place: a new seed folder as a whole, a file of an existing seed folder one
+// by one, over its old self.
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "seeding/errors.hpp"
-#include "seeding/file_system.hpp"
+#include "seeding/seed_content.hpp"
+#include "seeding/temporaries.hpp"
+#include "support/error.hpp"
+#include "support/file_system.hpp"
 
 namespace seeding {
-
-// The files and links of one seed folder.
-struct SeedContent {
-    std::string seed;                                         // the folder's name
-    std::vector<std::pair<std::string, std::string>> files;   // name and text, in writing order
-    std::vector<std::string> links;                           // names linked to the working folder's file
-};
 
 class SeedWriter {
 public:
     // Opens the working folder (which must not be a link itself).
-    [[nodiscard]] static std::expected<SeedWriter, SeedingErrors> open(const std::filesystem::path& root);
+    [[nodiscard]] static std::expected<SeedWriter, support::Error> open(const std::filesystem::path& root);
 
-    // Removes the temporary folders of killed runs among `names` (those of a
-    // run still going are left alone).
+    SeedWriter(SeedWriter&&) noexcept = default;
+    SeedWriter& operator=(SeedWriter&&) = delete;
+    SeedWriter(const SeedWriter&) = delete;
+    SeedWriter& operator=(const SeedWriter&) = delete;
+    // Removes the run's temporary folder.
+    ~SeedWriter();
+
+    // Removes the stale temporary folders among `names` (see
+    // remove_stale_temporaries).
     void remove_stale_temporaries(const std::vector<std::string>& names);
 
     // Writes the seed folder. `folder_exists` is what the checks saw; a folder
-    // that has come or gone since is handled as it now is. Errors carry the
-    // seed folder, file or link as their place.
-    [[nodiscard]] std::expected<void, SeedingErrors> write(const SeedContent& content, bool folder_exists);
+    // that has come or gone since is handled as it now is. In an existing
+    // folder every entry in the way (see seed_slots.hpp) is refused before
+    // anything is written to it; a link whose text differs is replaced, one
+    // with the same text kept. Errors name the seed folder, file or link.
+    [[nodiscard]] std::expected<void, support::Error> write(const SeedContent& content, bool folder_exists);
 
 private:
-    SeedWriter(fs::Dir root, std::filesystem::path path) : root_(std::move(root)), root_path_(std::move(path)) {}
+    explicit SeedWriter(support::fs::Dir root) : root_(std::move(root)) {}
 
-    std::expected<void, SeedingErrors> write_new(const SeedContent& content);
-    std::expected<void, SeedingErrors> write_existing(const SeedContent& content);
-    // Moves what a temporary folder holds into the seed folder that another
-    // run has made in the meantime, then removes the temporary folder.
-    std::expected<void, SeedingErrors> merge_into_existing(const SeedContent& content, const std::string& temporary);
-    std::expected<fs::Dir, SeedingErrors> open_seed_folder(const std::string& seed);
-    // Links `name` in `folder` unless something is there already; a link
-    // whose target cannot be reached is replaced.
-    std::expected<void, SeedingErrors> place_link(fs::Dir& folder, const std::string& seed, const std::string& name,
-                                                  fs::Dir* from_temporary);
+    // The run's temporary folder, made on first use; errors are placed at `seed`.
+    std::expected<TemporaryFolder*, support::Error> staging_folder(const std::string& seed);
+    std::expected<void, support::Error> write_new(const SeedContent& content);
+    std::expected<void, support::Error> write_existing(const SeedContent& content);
+    // Finishes the seed folder another run made while this one built it in
+    // the temporary folder's entry `built`; removes `built`.
+    std::expected<void, support::Error> merge_into_existing(const SeedContent& content, const std::string& built);
+    std::expected<support::fs::Dir, support::Error> open_seed_folder(const std::string& seed);
+    // With the existing folder locked: refuses what is in the way, then puts
+    // the files (moved from `built` in the temporary folder when given,
+    // else written anew) and the links in place.
+    std::expected<void, support::Error> fill_existing(support::fs::Dir& folder, const SeedContent& content,
+                                                      const std::string* built);
+    std::expected<void, support::Error> place_link(support::fs::Dir& folder, const std::string& seed,
+                                                   const SeedLink& link);
 
-    fs::Dir root_;
-    std::filesystem::path root_path_;
+    support::fs::Dir root_;
+    std::optional<TemporaryFolder> temporary_;
 };
 
 }  // namespace seeding

@@ -1,7 +1,5 @@
 #include "seeding/task_cell.hpp"
 
-#include <vector>
-
 namespace seeding {
 
 namespace {
@@ -11,26 +9,34 @@ constexpr double KPOINT_SPACING = 0.07;
 
 }  // namespace
 
-cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document, bool geometry_optimisation) {
+cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document,
+                                       const std::vector<SpeciesChoice>& species, bool geometry_optimisation) {
     using namespace cell;
-    // One row per element, each followed by one row per label of it.
-    const std::vector<SpeciesName> species = seed_document.get_species();
+    SpeciesMassBlock masses;
+    SpeciesPotBlock potentials;
+    SpeciesLCAOStatesBlock states;
+    for (const auto& choice : species) {
+        const auto& [element, label] = choice.species;
+        masses.masses.push_back({element, choice.mass, label});
+        potentials.potentials.push_back({element, choice.potential.row, label});
+        states.states.push_back({element, choice.lcao_states, label});
+    }
 
     std::vector<CellEntries> entries;
     entries.reserve(10);
-    entries.emplace_back(KpointSettings{KpointMPSpacing{KPOINT_SPACING, InvLengthUnit::Ang, KpointTarget::Scf}});
+    entries.emplace_back(KpointMPSpacing{KPOINT_SPACING, InvLengthUnit::Ang});
     if (!geometry_optimisation) {
-        entries.emplace_back(NCKpointSettings{BSKpointPathSpacing{KPOINT_SPACING, InvLengthUnit::Ang}});
+        entries.emplace_back(BSKpointPathSpacing{KPOINT_SPACING, InvLengthUnit::Ang});
     }
     entries.emplace_back(FixAllCell{true});
     entries.emplace_back(FixCom{false});
     entries.emplace_back(IonicConstraintsBlock{});
     entries.emplace_back(ExtEFieldBlock{
-        Vec3{0.0, 0.0, 0.0}, EFieldUnit{.charge = ChargeUnits::ElementaryCharge, .force = ForceUnits::EvPerAng}});
-    entries.emplace_back(ExtPressureBlock{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, PressureUnits::Gpa});
-    entries.emplace_back(SpeciesMassBlock::from_species(species));
-    entries.emplace_back(SpeciesPotBlock::from_species(species));
-    entries.emplace_back(SpeciesLCAOStatesBlock::from_species(species));
+        Vec3{0.0, 0.0, 0.0}, EFieldUnit{.charge = ChargeUnit::ElementaryCharge, .force = ForceUnit::EvPerAng}});
+    entries.emplace_back(ExtPressureBlock{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, PressureUnit::Gpa});
+    entries.emplace_back(std::move(masses));
+    entries.emplace_back(std::move(potentials));
+    entries.emplace_back(std::move(states));
 
     CellDocument document(seed_document.lattice, seed_document.ionic_positions);
     document.set_entries(std::move(entries));

@@ -1,5 +1,27 @@
 #pragma once
-// Exact, locale-independent number texts shared by the .cell and .param writers.
+// Exact, locale-independent number texts: the reals every input reader reads,
+// and the texts the .cell and .param writers write.
+//
+// Reading (`parse_real`) takes one whole token, with nothing before or after
+// it; the token denotes a real in one of these forms, with an optional sign
+// ("+" or "-") in front:
+//
+//  - "inf", "infinity" or "nan" in any ASCII letter case;
+//  - a decimal: digits, optionally followed by a point and more digits, or a
+//    point and one or more digits; then an optional exponent, which is
+//      * a letter "e", "E", "d" or "D", an optional sign, one or more digits
+//        (1.5d-3 is 0.0015), or
+//      * after a mantissa with a point only, a sign directly followed by
+//        exactly three digits, as Fortran writes an exponent of three digits
+//        when the letter no longer fits (1.000000000000000-105 is 1e-105);
+//  - a fraction N/M: two runs of digits joined by "/", M not zero; its value
+//    is double(N) / double(M), then the sign (-1/4 is -0.25).
+//
+// Decimals are correctly rounded; a magnitude beyond the largest double reads
+// as an infinity of its sign and one below the smallest as a zero of its sign.
+// Anything else is no real: "0,25", "1/4x", "0.5.", "1/2.5", "1.5e", "1-105".
+//
+// Writing:
 //
 // Every real is formatted from its exact binary value with correct rounding
 // (std::to_chars); nothing goes through iostreams or the C locale.
@@ -18,10 +40,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace support {
+
+// The real the whole token denotes (see above), or nothing.
+[[nodiscard]] std::optional<double> parse_real(std::string_view token);
 
 void append_shortest(std::string& out, double value);
 void append_fixed(std::string& out, double value, int precision, std::size_t width = 0);

@@ -1,64 +1,62 @@
 #pragma once
 // The part of the CIF reader that talks to gemmi: parses the text, picks the
-// data block, checks the structure and expands it by symmetry. It returns
-// plain values; cif_reader.cpp turns them into a cell document or a CifError.
+// data block, checks the cell and the sites, finds the symmetry operations and
+// applies them to every site. cif_reader.cpp turns the result into a cell
+// document: it merges the images that fall on one point, refuses atoms on top
+// of each other and builds the ions.
 //
 // gemmi 0.5 is written for C++17, and clang cannot compile its headers in
 // C++20 or later (a std::vector of a type still incomplete where it is used),
-// so the file behind this header is built as C++17 and this header uses
-// nothing newer.
+// so the files behind this header form a library built as C++17 while the
+// rest of the program is C++23. Only the structs below cross between the two
+// standards, and they hold nothing but int, double, std::size_t, std::string
+// and std::vector: libstdc++ gives these one layout and one calling convention
+// in every language standard (its dual-ABI switch, not -std, decides the
+// string layout). Library types whose implementation changes with the
+// standard never cross: libstdc++ builds std::variant and std::optional on a
+// different storage from C++20 on (to make them constexpr), so their
+// triviality, and with it how they are passed, may differ between the two
+// sides. Nor do exceptions: the entry point is noexcept.
 
 #include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-namespace cell {
+namespace cell::cif_detail {
 
-enum class CifErrorKind : std::uint8_t {
-    Syntax,              // not CIF, truncated, a tag without value, a duplicate tag
-    NoAtomSites,         // no data block with atom sites
-    SeveralAtomSites,    // more than one data block with atom sites
-    MissingColumn,       // an atom site column the structure needs is absent
-    MissingCellValue,    // a cell length or angle is absent or unknown ('?', '.')
-    CellValueNotNumber,  // a cell length or angle is not a finite number
-    BadCell,             // the six values describe no cell
-    BadSymmetry,         // a symmetry operation or symbol that cannot be used
-    PartialOccupancy,    // a site with occupancy below 1
-    OccupancyNotNumber,  // an occupancy that is not a number
-    UnknownElement,      // a site whose element is not in the element table
-    CoordinateNotNumber, // a fractional coordinate that is not a finite number
-    OutOfMemory,         // the structure does not fit in memory
-    Other,               // any other failure reported by gemmi
+// One row of the atom-site loop that is an atom.
+struct GemmiSite {
+    std::string label;     // _atom_site_label; without that column the type symbol, "#" and the row number
+    int atomic_number = 0; // 1 to the table's last element
+    std::string isotope;   // "D" or "T" for a deuterium or tritium site, else empty
 };
 
-namespace cif_detail {
-
-struct Failure {
-    CifErrorKind kind = CifErrorKind::Other;
-    std::string message;
-    std::optional<std::string> site;
-    std::optional<std::size_t> line;
-};
-
-struct Atom {
-    int atomic_number = 0;  // 1 to the table's last element
+// A site moved by one operation of the space group, wrapped into the cell.
+struct GemmiImage {
+    std::size_t site = 0;  // index into GemmiStructure::sites
     double fract[3] = {0, 0, 0};
 };
 
-struct Structure {
+struct GemmiStructure {
+    bool read = false;  // the structure was read; the rest is meaningless otherwise
+    // What went wrong, quoting the text at fault, when it was not read;
+    // `failure_line` is the 1-based line gemmi names, 0 when none.
+    std::string failure;
+    std::size_t failure_line = 0;
+
     double lengths[3] = {0, 0, 0};  // Å
     double angles[3] = {0, 0, 0};   // degrees
-    std::vector<Atom> atoms;        // the unit cell, in gemmi's order
+    std::vector<GemmiSite> sites;   // in the order of the rows
+    // Site by site in the order of the rows; each site's own position (the
+    // identity) first, then its images under the other operations in the
+    // group's order. Images that fall on one point are all listed.
+    std::vector<GemmiImage> images;
+    std::vector<std::string> warnings;  // bare texts, in the order found
 };
 
-// Elements above `last_atomic_number` are refused as outside the table.
-// Never throws.
-std::variant<Structure, Failure> read_with_gemmi(std::string_view text, const std::string& source,
-                                                 int last_atomic_number) noexcept;
+// Elements above `last_atomic_number` are refused as outside the table;
+// `source` names the text inside gemmi's messages only. Never throws.
+GemmiStructure read_with_gemmi(std::string_view text, const std::string& source, int last_atomic_number) noexcept;
 
-}  // namespace cif_detail
-}  // namespace cell
+}  // namespace cell::cif_detail

@@ -1,81 +1,110 @@
 #include "cell/reader/cif_reader.hpp"
 
 #include <new>
+#include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "cell/close_atoms.hpp"
+#include "cell/reader/cif_gemmi.hpp"
 #include "support/number_text.hpp"
 
 namespace cell {
 
-std::string_view to_string(CifError::Kind kind) {
-    switch (kind) {
-        case CifError::Kind::Syntax: return "Syntax";
-        case CifError::Kind::NoAtomSites: return "NoAtomSites";
-        case CifError::Kind::SeveralAtomSites: return "SeveralAtomSites";
-        case CifError::Kind::MissingColumn: return "MissingColumn";
-        case CifError::Kind::MissingCellValue: return "MissingCellValue";
-        case CifError::Kind::CellValueNotNumber: return "CellValueNotNumber";
-        case CifError::Kind::BadCell: return "BadCell";
-        case CifError::Kind::BadSymmetry: return "BadSymmetry";
-        case CifError::Kind::PartialOccupancy: return "PartialOccupancy";
-        case CifError::Kind::OccupancyNotNumber: return "OccupancyNotNumber";
-        case CifError::Kind::UnknownElement: return "UnknownElement";
-        case CifError::Kind::CoordinateNotNumber: return "CoordinateNotNumber";
-        case CifError::Kind::OutOfMemory: return "OutOfMemory";
-        case CifError::Kind::Other: return "Other";
-    }
-    return {};
+namespace {
+
+// Images merge only with images of the same element and isotope: H and D on
+// one point are two atoms, and refused as such.
+int kind_of(const cif_detail::GemmiSite& site) {
+    const int isotope = site.isotope == "D" ? 1 : site.isotope == "T" ? 2 : 0;
+    return site.atomic_number * 3 + isotope;
 }
 
-std::string CifError::debug() const {
-    std::string out = "CifError { kind: ";
-    out += to_string(kind_);
-    out += ", message: \"";
-    out += message_;
-    out += '"';
-    if (site_) {
-        out += ", site: \"";
-        out += *site_;
-        out += '"';
-    }
-    if (line_) {
-        out += ", line: ";
-        support::append_unsigned(out, *line_);
-    }
-    out += " }";
-    return out;
+support::Error close_sites(const cif_detail::GemmiStructure& read, std::size_t first, std::size_t second,
+                           double distance) {
+    return support::Error::at_line(0, "sites " + read.sites[first].label + " and " + read.sites[second].label +
+                                          " are " + support::fixed(distance, 2) + " Å apart");
 }
 
-std::expected<CellDocument, CifError> read_cif_structure(std::string_view text, std::string_view file_name) {
+// One SPECIES_MASS row per hydrogen isotope among the ions, in order of first
+// appearance; none when there is none.
+std::vector<CellEntries> isotope_masses(const std::vector<IonicPosition>& ions) {
+    SpeciesMassBlock masses;
+    for (const IonicPosition& ion : ions) {
+        if (ion.label.empty()) continue;
+        bool listed = false;
+        for (const SpeciesMass& row : masses.masses) listed = listed || row.label == ion.label;
+        if (listed) continue;
+        masses.masses.push_back(
+            SpeciesMass{ElementSymbol::H, ion.label == "D" ? DEUTERIUM_MASS : TRITIUM_MASS, ion.label});
+    }
+    std::vector<CellEntries> entries;
+    if (!masses.masses.empty()) entries.emplace_back(std::move(masses));
+    return entries;
+}
+
+std::expected<StructureRead, support::Error> read(std::string_view text, std::string_view file_name) {
+    cif_detail::GemmiStructure read = cif_detail::read_with_gemmi(
+        text, std::string(file_name), static_cast<int>(periodic_table::ELEMENT_COUNT));
+    if (!read.read) return std::unexpected(support::Error::at_line(read.failure_line, std::move(read.failure)));
+
+    LatticeParamBlock lattice{LatticeABC{{read.lengths[0], read.lengths[1], read.lengths[2]},
+                                         {read.angles[0], read.angles[1], read.angles[2]}},
+                              LengthUnit::Ang};
+    const Mat3 vectors = lattice_vectors_ang(lattice);
+
+    std::vector<Vec3> positions;
+    std::vector<int> kinds;
+    positions.reserve(read.images.size());
+    kinds.reserve(read.images.size());
+    for (const cif_detail::GemmiImage& image : read.images) {
+        Vec3 position{};
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            for (std::size_t i = 0; i < 3; ++i) position[i] += image.fract[axis] * vectors[axis][i];
+        }
+        positions.push_back(position);
+        kinds.push_back(kind_of(read.sites[image.site]));
+    }
+    const auto kept = first_atom_at_each_point(vectors, positions, kinds);
+    if (!kept) return std::unexpected(support::Error::at_line(0, describe(kept.error())));
+
+    std::vector<Vec3> kept_positions;
+    kept_positions.reserve(kept->size());
+    for (const std::size_t i : *kept) kept_positions.push_back(positions[i]);
+    const CloseAtomSearch search = find_close_pair(vectors, kept_positions);
+    if (search.degenerate) return std::unexpected(support::Error::at_line(0, describe(*search.degenerate)));
+    if (search.pair) {
+        const ClosePair& p = *search.pair;
+        return std::unexpected(close_sites(read, read.images[(*kept)[p.first]].site,
+                                           read.images[(*kept)[p.second]].site, p.distance));
+    }
+
+    IonicPositionBlock ions;
+    ions.keyword = PositionsKeywords::POSITIONS_FRAC;
+    ions.write_spins = true;  // as the .cell reader gives it
+    ions.unit = LengthUnit::Ang;
+    ions.positions.reserve(kept->size());
+    for (const std::size_t i : *kept) {
+        const cif_detail::GemmiImage& image = read.images[i];
+        const cif_detail::GemmiSite& site = read.sites[image.site];
+        IonicPosition ion;
+        ion.element = static_cast<ElementSymbol>(site.atomic_number);
+        ion.coordinates = {image.fract[0], image.fract[1], image.fract[2]};
+        ion.label = site.isotope;
+        ions.positions.push_back(std::move(ion));
+    }
+    std::vector<CellEntries> entries = isotope_masses(ions.positions);
+    return StructureRead{CellDocument(std::move(lattice), std::move(ions), std::move(entries)), {},
+                         std::move(read.warnings)};
+}
+
+}  // namespace
+
+std::expected<StructureRead, support::Error> read_cif_structure(std::string_view text, std::string_view file_name) {
     try {
-        auto read = cif_detail::read_with_gemmi(text, std::string(file_name),
-                                                static_cast<int>(periodic_table::ELEMENT_COUNT));
-        if (auto* failure = std::get_if<cif_detail::Failure>(&read)) {
-            return std::unexpected(
-                CifError(failure->kind, std::move(failure->message), std::move(failure->site), failure->line));
-        }
-        const cif_detail::Structure& structure = std::get<cif_detail::Structure>(read);
-
-        IonicPositionBlock positions;
-        positions.keyword = PositionsKeywords::POSITIONS_FRAC;
-        positions.write_spins = true;  // as the .cell reader gives it
-        positions.unit = LengthUnit::Ang;
-        positions.positions.reserve(structure.atoms.size());
-        for (const cif_detail::Atom& atom : structure.atoms) {
-            IonicPosition ion;
-            ion.element = static_cast<ElementSymbol>(atom.atomic_number);
-            ion.coordinates = {atom.fract[0], atom.fract[1], atom.fract[2]};
-            positions.positions.push_back(std::move(ion));
-        }
-        LatticeParamBlock lattice{
-            LatticeABC{{structure.lengths[0], structure.lengths[1], structure.lengths[2]},
-                       {structure.angles[0], structure.angles[1], structure.angles[2]}},
-            LengthUnit::Ang};
-        return CellDocument(std::move(lattice), std::move(positions), std::vector<CellEntries>{});
+        return read(text, file_name);
     } catch (const std::bad_alloc&) {
-        return std::unexpected(CifError(CifError::Kind::OutOfMemory, "not enough memory to read the structure"));
+        return std::unexpected(support::Error::at_line(0, "not enough memory to read the structure"));
     }
 }
 

@@ -3,65 +3,47 @@
 // document a .cell file gives: the cell as LATTICE_ABC (Å, degrees) and every
 // atom of the unit cell in POSITIONS_FRAC.
 //
-// gemmi does the CIF syntax, the small-molecule structure and the symmetry
-// expansion; this reader picks the data block, checks that the structure can be
-// written as ions of the element table, and copies the result.
+// gemmi does the CIF syntax and the space-group tables; this reader picks the
+// data block, checks that the structure can be written as ions of the element
+// table, applies the symmetry and keeps one atom per point.
 
-#include <cstddef>
 #include <expected>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "cell/model.hpp"
-#include "cell/reader/cif_gemmi.hpp"
+#include "cell/reader/structure_read.hpp"
 #include "support/error.hpp"
 
 namespace cell {
 
-class CifError final : public support::LegacyError {
-public:
-    using Kind = CifErrorKind;
+// Mass in amu of the hydrogen isotopes a CIF site may name: deuterium (`D`)
+// and tritium (`T`).
+inline constexpr double DEUTERIUM_MASS = 2.014101778;
+inline constexpr double TRITIUM_MASS = 3.01604928;
 
-    // `message` is the whole user text; `site` the label of the atom site at
-    // fault; `line` the 1-based line gemmi names, when it names one.
-    CifError(Kind kind, std::string message, std::optional<std::string> site = std::nullopt,
-             std::optional<std::size_t> line = std::nullopt)
-        : kind_(kind), message_(std::move(message)), site_(std::move(site)), line_(line) {}
-
-    [[nodiscard]] Kind kind() const { return kind_; }
-    [[nodiscard]] const std::optional<std::string>& site() const { return site_; }
-    [[nodiscard]] std::optional<std::size_t> line() const { return line_; }
-
-    // What went wrong, without the file name or line: the caller names the
-    // place (file, or file:line when `line()` is set).
-    [[nodiscard]] std::string message() const override { return message_; }
-    // gemmi's failures come as exceptions, not as errors of this program, so
-    // there is never a cause to report.
-    [[nodiscard]] const support::LegacyError* cause() const override { return nullptr; }
-    [[nodiscard]] std::string debug() const override;
-
-private:
-    Kind kind_;
-    std::string message_;
-    std::optional<std::string> site_;
-    std::optional<std::size_t> line_;
-};
-
-[[nodiscard]] std::string_view to_string(CifError::Kind kind);
-
-// Reads the one data block of `text` that has atom sites. The space group
-// comes from the symmetry operations the block lists, else from its Hall
-// symbol, its Hermann-Mauguin symbol or its International Tables number; a
-// block that gives none of them is read as P1. Every site is expanded by the
-// group's operations into the unit cell (images closer than gemmi's
-// special-position distance counted once), in the order gemmi yields them,
-// with coordinates wrapped into [0, 1).
+// Reads the one data block of `text` that has atom sites.
 //
-// The caller has read `text` and checked it is UTF-8; `file_name` only names
-// the input inside gemmi. Like the .cell reader's, the document asks for
-// spins and has an empty entry list. Never throws.
-[[nodiscard]] std::expected<CellDocument, CifError> read_cif_structure(std::string_view text,
-                                                                      std::string_view file_name);
+// The space group comes from the first the block has of: its list of
+// symmetry operations, its Hall symbol, its Hermann-Mauguin symbol, its
+// magnetic operations and centrings (their spatial part), its number alone
+// (the standard setting, with a warning naming it). With none, the structure
+// is read as P 1, with a warning. A listed set of operations must form a
+// group, and an H-M symbol must say which origin choice it means when its
+// group has two.
+//
+// Every site is moved by every operation, wrapped into the cell, and the
+// images of one element (and isotope) closer than 0.5 Å to an earlier one,
+// periodic images included, are dropped: one atom per point, the first in file
+// order. Atoms of different elements closer than that are refused, naming
+// both sites. Residual-density peaks (type `?` or `.`, a label that starts
+// with no element symbol) are skipped with a warning, and so are magnetic
+// moments. A site of type `D` or `T` becomes the ion H:D or H:T, and the
+// document gets a SPECIES_MASS row with the isotope's mass.
+//
+// The error names the line gemmi gives (0 when none) and quotes the text at
+// fault; site errors name the site. The caller has read `text` and checked it
+// is UTF-8; `file_name` only names the input inside gemmi. Like the .cell
+// reader's, the document asks for spins. Never throws.
+[[nodiscard]] std::expected<StructureRead, support::Error> read_cif_structure(std::string_view text,
+                                                                             std::string_view file_name);
 
 }  // namespace cell

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "cell/reader/line_layer.hpp"
+#include "support/number_text.hpp"
 #include "support/text.hpp"
 
 namespace cell::line_words {
@@ -43,7 +43,7 @@ std::string_view trim_blanks(std::string_view line) {
     return line;
 }
 
-std::optional<double> number(std::string_view word) { return number_from_text(word); }
+std::optional<double> number(std::string_view word) { return support::parse_real(word); }
 
 std::expected<double, std::string> finite_number(std::string_view word) {
     const std::optional<double> value = number(word);
@@ -66,9 +66,7 @@ std::optional<std::uint64_t> whole_number(std::string_view word) {
 
 std::optional<periodic_table::ElementSymbol> element_symbol(std::string_view word) {
     if (word.empty() || word.size() > 2 || word.front() < 'A' || word.front() > 'Z') return std::nullopt;
-    const auto element = periodic_table::from_str(word);
-    if (!element) return std::nullopt;
-    return *element;
+    return periodic_table::from_str(word);
 }
 
 std::string quoted(std::string_view text) {

@@ -80,7 +80,7 @@ template <std::size_t N>
 [[nodiscard]] std::string_view trim_blanks(std::string_view line);
 
 // The real a whole word denotes, in the grammar every reader of the program
-// shares (see `cell::number_from_text`); nothing for anything else.
+// shares (see support/number_text.hpp); nothing for anything else.
 [[nodiscard]] std::optional<double> number(std::string_view word);
 
 // A finite number from a word; otherwise the text of the error, quoting the

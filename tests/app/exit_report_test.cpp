@@ -3,61 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <string>
-#include <vector>
-
-#include "seeding/errors.hpp"
 
 namespace {
 
-// An error with a fixed message and an optional cause, to exercise layouts
-// the run's own errors do not reach (multi-line causes, long chains).
-class Chain final : public support::LegacyError {
-public:
-    Chain(std::vector<std::string> messages, std::size_t index = 0) : messages_(std::move(messages)), index_(index) {
-        if (index_ + 1 < messages_.size()) next_ = std::make_unique<Chain>(messages_, index_ + 1);
-    }
-    std::string message() const override { return messages_[index_]; }
-    const support::LegacyError* cause() const override { return next_.get(); }
-    std::string debug() const override { return "Chain"; }
-
-private:
-    std::vector<std::string> messages_;
-    std::size_t index_;
-    std::unique_ptr<Chain> next_;
-};
-
-TEST(ExitReport, Layouts) {
-    using seeding::SeedingErrors;
-    using support::IoError;
-    const struct {
-        std::string report;
-        std::string expected;
-    } rows[] = {
-        {app::render_exit_report(SeedingErrors(SeedingErrors::NoMatchingResults{})),
-         "Error: Did not find any matching results\n"},
-        {app::render_exit_report(SeedingErrors(SeedingErrors::CopyError{IoError::from_errno(ENOENT)})),
-         "Error: Error during copy: No such file or directory (os error 2)\n"},
-        {app::render_exit_report(SeedingErrors(SeedingErrors::ReadToString{IoError::invalid_utf8()})),
-         "Error: Error during reading given cell file path: stream did not contain valid UTF-8\n"
-         "\n"
-         "Caused by:\n"
-         "    stream did not contain valid UTF-8\n"},
-        {app::render_exit_report(SeedingErrors(
-             SeedingErrors::CutoffEnergy{seeding::EnergyCutoffError::OpenPotentialFile{IoError::from_errno(ENOENT)}})),
-         "Error: Error getting cutoff energy: open potential file failed. No such file or directory (os error 2)\n"
-         "\n"
-         "Caused by:\n"
-         "    0: open potential file failed. No such file or directory (os error 2)\n"
-         "    1: No such file or directory (os error 2)\n"},
-        {app::render_exit_report(IoError::from_errno(ENOENT)), "Error: No such file or directory (os error 2)\n"},
-        {app::render_exit_report(Chain({"top", "one\ntwo"})), "Error: top\n\nCaused by:\n    one\n    two\n"},
-        {app::render_exit_report(Chain({"a\nb", "c", "d\ne", "f", "g", "h", "i", "j", "k", "l", "m", "n"})),
-         "Error: a\nb\n\nCaused by:\n"
-         "    0: c\n    1: d\n       e\n    2: f\n    3: g\n    4: h\n    5: i\n    6: j\n    7: k\n    8: l\n"
-         "    9: m\n   10: n\n"},
+TEST(ExitReport, PlaceWhatAndSystemTextEachOnce) {
+    const auto error = [](std::string file, std::size_t line, std::size_t column, std::string what, int os) {
+        support::Error e;
+        e.file = std::move(file);
+        e.line = line;
+        e.column = column;
+        e.what = std::move(what);
+        e.os_error = os;
+        return e;
     };
-    for (const auto& row : rows) EXPECT_EQ(row.report, row.expected);
+    const struct {
+        support::Error error;
+        const char* report;
+    } rows[] = {
+        {error("NaCl.cell", 8, 0, "unknown element \"Xx\"", 0), "Error: NaCl.cell:8: unknown element \"Xx\"\n"},
+        {error("castep-prep.toml", 3, 7, "unknown key", 0), "Error: castep-prep.toml:3:7: unknown key\n"},
+        {error("NaCl/NaCl.param", 0, 0, "cannot write", ENOSPC),
+         "Error: NaCl/NaCl.param: cannot write: No space left on device\n"},
+        {error("x.cell", 0, 0, "", EISDIR), "Error: x.cell: Is a directory\n"},
+        {error("", 0, 0, "no .cell or .cif files in /tmp/x", 0), "Error: no .cell or .cif files in /tmp/x\n"},
+        {error("", 4, 0, "a line of no file", 0), "Error: 4: a line of no file\n"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(app::render_exit_report(row.error), row.report);
 }
 
 }  // namespace

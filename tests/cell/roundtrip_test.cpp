@@ -1,26 +1,25 @@
 // Writing a document and reading the text back gives the same lattice,
-// positions, k-point and species entries, over many generated documents.
+// positions and species blocks, over many generated documents.
 //
 // Generated numbers have at most 15 significant digits and no more decimals
 // than the writer prints for their field, so the written decimal is exactly
 // the number and reads back to the same double.
 //
-// Known exceptions, excluded on purpose:
-//  - A mixture on the line of an element with a table spin is lost: the spin
-//    is written before the mixture and the reader looks for the mixture only
-//    directly after the coordinates.
-//  - Sections the reader does not keep (fix fields, constraints, external
-//    fields, symmetry operations, a band-structure path spacing, grids and
-//    spacings of band-structure or phonon runs) are written and then dropped.
+// Sections the reader does not keep (k-point spacings, fix fields, the
+// constraints block, external fields) are written and then read past.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <random>
+#include <set>
+#include <utility>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "cell/model.hpp"
-#include "cell/reader/cell_parser.hpp"
+#include "cell/reader/cell_reader.hpp"
 #include "cell/writer.hpp"
 
 namespace {
@@ -59,7 +58,7 @@ public:
         return between(0, 2) == 0 ? labels[static_cast<std::size_t>(between(0, 4))] : std::string();
     }
     LengthUnit length_unit() { return static_cast<LengthUnit>(between(0, 4)); }
-    InvLengthUnit inv_length_unit() { return static_cast<InvLengthUnit>(between(0, 3)); }
+    InvLengthUnit inv_length_unit() { return static_cast<InvLengthUnit>(between(0, 4)); }
 
     CellDocument document() {
         LatticeParamBlock lattice;
@@ -85,61 +84,50 @@ public:
             positions.positions.push_back(ion);
         }
 
-        std::vector<CellEntries> entries;
-        const int count = between(0, 10);
-        for (int i = 0; i < count; ++i) entries.push_back(entry());
-        return CellDocument(lattice, positions, entries);
+        return CellDocument(lattice, positions, entries());
     }
 
-    CellEntries entry() {
-        switch (between(0, 11)) {
-            case 0: {
-                KpointListBlock list{{}, KpointTarget::Scf};
-                for (int k = between(0, 5); k > 0; --k) list.kpoints.push_back({vec(1, 16), decimal(1, 16)});
-                return KpointSettings{list};
-            }
-            case 1:
-                return KpointSettings{KpointMPGrid{{static_cast<std::uint32_t>(between(1, 20)),
-                                                    static_cast<std::uint32_t>(between(1, 20)), 4294967295U},
-                                                   KpointTarget::Scf}};
-            case 2: return KpointSettings{KpointMPSpacing{std::abs(decimal(1, 6)), inv_length_unit(), KpointTarget::Scf}};
-            case 3: {
-                KpointListBlock list{{}, KpointTarget::BandStructure};
-                for (int k = between(0, 5); k > 0; --k) list.kpoints.push_back({vec(1, 16), decimal(1, 16)});
-                return NCKpointSettings{list};
-            }
-            case 4: {
-                BSKpointPath path;
-                for (int k = between(0, 5); k > 0; --k) path.points.push_back(vec(1, 16));
-                return NCKpointSettings{path};
-            }
-            case 5: {
-                SpeciesMassBlock block;
-                for (int k = between(0, 4); k > 0; --k) block.masses.push_back({element(), std::abs(decimal(3, 10)), label()});
-                return block;
-            }
-            case 6: {
-                SpeciesPotBlock block;
-                for (int k = between(0, 4); k > 0; --k) {
-                    block.potentials.push_back(
-                        {element(), coin() ? "X_00PBE.usp" : "my pot v" + std::to_string(k) + ".usp", label()});
-                }
-                if (between(0, 3) == 0) block.potentials.push_back({std::nullopt, "C19", {}});
-                return block;
-            }
-            case 7: {
-                SpeciesLCAOStatesBlock block;
-                for (int k = between(0, 4); k > 0; --k) {
-                    block.states.push_back({element(), static_cast<std::uint8_t>(between(0, 255)), label()});
-                }
-                return block;
-            }
-            // Written, then dropped by the reader.
-            case 8: return FixAllCell{coin()};
-            case 9: return IonicConstraintsBlock{{{1, element(), 2, vec(1, 16)}}};
-            case 10: return SymmetryOpsBlock{{{{vec(1, 18), vec(1, 18), vec(1, 18)}, vec(1, 18)}}};
-            default: return NCKpointSettings{BSKpointPathSpacing{0.07, inv_length_unit()}};
+    // Rows for distinct species of the given count.
+    template <class Row, class Make>
+    std::vector<Row> species_rows(int count, Make make) {
+        std::vector<Row> rows;
+        std::set<std::pair<ElementSymbol, std::string>> seen;
+        for (; count > 0; --count) {
+            const ElementSymbol e = element();
+            std::string l = label();
+            if (seen.emplace(e, l).second) rows.push_back(make(e, std::move(l)));
         }
+        return rows;
+    }
+
+    // Each species block at most once, between sections the reader reads past.
+    std::vector<CellEntries> entries() {
+        std::vector<CellEntries> out;
+        if (coin()) out.emplace_back(KpointMPSpacing{std::abs(decimal(1, 6)), inv_length_unit()});
+        if (coin()) {
+            out.emplace_back(SpeciesMassBlock{species_rows<SpeciesMass>(between(0, 4), [this](ElementSymbol e, std::string l) {
+                const double mass = std::abs(decimal(3, 10));  // read back only when positive
+                return SpeciesMass{e, mass > 0.0 ? mass : 1.0, std::move(l)};
+            })});
+        }
+        if (coin()) out.emplace_back(FixAllCell{coin()});
+        if (coin()) {
+            SpeciesPotBlock block{species_rows<SpeciesPot>(between(0, 4), [this](ElementSymbol e, std::string l) {
+                return SpeciesPot{e, coin() ? "X_00PBE.usp" : "2|1.2|23(qc=9){1s1}", std::move(l)};
+            })};
+            if (coin()) block.potentials.push_back({std::nullopt, "C19", {}});
+            out.emplace_back(std::move(block));
+        }
+        if (coin()) out.emplace_back(IonicConstraintsBlock{});
+        if (coin()) {
+            out.emplace_back(SpeciesLCAOStatesBlock{species_rows<LCAOBasis>(between(0, 4), [this](ElementSymbol e, std::string l) {
+                return LCAOBasis{e, static_cast<std::uint8_t>(between(0, 255)), std::move(l)};
+            })});
+        }
+        if (coin()) out.emplace_back(ExtEFieldBlock{vec(1, 10), {ChargeUnit::Coulomb, ForceUnit::Newton}});
+        if (coin()) out.emplace_back(ExtPressureBlock{{1, 2, 3, 4, 5, 6}, PressureUnit::Atm});
+        if (coin()) out.emplace_back(BSKpointPathSpacing{0.07, inv_length_unit()});
+        return out;
     }
 
 private:
@@ -147,20 +135,17 @@ private:
 };
 
 bool kept_by_reader(const CellEntries& entry) {
-    return std::holds_alternative<KpointSettings>(entry) || std::holds_alternative<SpeciesMassBlock>(entry) ||
-           std::holds_alternative<SpeciesPotBlock>(entry) || std::holds_alternative<SpeciesLCAOStatesBlock>(entry) ||
-           (std::holds_alternative<NCKpointSettings>(entry) &&
-            !std::holds_alternative<BSKpointPathSpacing>(std::get<NCKpointSettings>(entry)));
+    return std::holds_alternative<SpeciesMassBlock>(entry) || std::holds_alternative<SpeciesPotBlock>(entry) ||
+           std::holds_alternative<SpeciesLCAOStatesBlock>(entry);
 }
 
 // What the reader is expected to give back for a written document: every ion
-// carries the spin written for it, unless that is zero; the mixture is
-// written after a spin, where the reader no longer looks for it.
+// carries the spin written for it, unless that is zero, and the species
+// blocks are kept.
 CellDocument expected_after_reading(CellDocument document) {
     for (auto& ion : document.ionic_positions.positions) {
         const double spin = written_spin(ion);
         ion.spin = spin != 0.0 ? std::optional<double>(spin) : std::nullopt;
-        if (spin != 0.0) ion.mixture.reset();
     }
     std::vector<CellEntries> kept;
     for (auto& entry : *document.entries) {
@@ -170,16 +155,39 @@ CellDocument expected_after_reading(CellDocument document) {
     return document;
 }
 
+// Sets the input lines the reader records to 0.
+void clear_lines(CellDocument& document) {
+    for (auto& ion : document.ionic_positions.positions) ion.line = 0;
+    if (!document.entries) return;
+    for (auto& entry : *document.entries) {
+        std::visit(
+            [](auto& block) {
+                using B = std::decay_t<decltype(block)>;
+                if constexpr (std::is_same_v<B, SpeciesMassBlock>) {
+                    for (auto& row : block.masses) row.line = 0;
+                } else if constexpr (std::is_same_v<B, SpeciesPotBlock>) {
+                    for (auto& row : block.potentials) row.line = 0;
+                } else if constexpr (std::is_same_v<B, SpeciesLCAOStatesBlock>) {
+                    for (auto& row : block.states) row.line = 0;
+                }
+            },
+            entry);
+    }
+}
+
 TEST(RoundTrip, WrittenDocumentsReadBackTheSame) {
     Generator generator(20261217);
     for (int i = 0; i < 2000; ++i) {
         const CellDocument document = generator.document();
         const std::string text = to_string(document);
-        auto read = CellParser(text).parse();
-        ASSERT_TRUE(read.has_value()) << "document " << i << ": " << read.error().message() << "\n" << text;
-        ASSERT_EQ(*read, expected_after_reading(document)) << "document " << i << "\n" << text;
+        auto read = read_cell(text);
+        ASSERT_TRUE(read.has_value()) << "document " << i << ": " << read.error().line << ": " << read.error().what
+                                      << "\n" << text;
+        CellDocument got = std::move(read->document);
+        clear_lines(got);
+        ASSERT_EQ(got, expected_after_reading(document)) << "document " << i << "\n" << text;
         // Reading and writing again reproduces the text of what was read.
-        ASSERT_EQ(to_string(*read), to_string(expected_after_reading(document))) << "document " << i;
+        ASSERT_EQ(to_string(got), to_string(expected_after_reading(document))) << "document " << i;
     }
 }
 

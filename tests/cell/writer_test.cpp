@@ -14,12 +14,10 @@ using periodic_table::ElementSymbol;
 
 // Every section type offers the interface of its layout.
 static_assert(BlockDisplay<LatticeParamBlock> && BlockDisplay<IonicPositionBlock> &&
-              BlockDisplay<KpointListBlock> && BlockDisplay<BSKpointPath> && BlockDisplay<IonicConstraintsBlock> &&
-              BlockDisplay<ExtEFieldBlock> && BlockDisplay<ExtPressureBlock> && BlockDisplay<SpeciesMassBlock> &&
-              BlockDisplay<SpeciesPotBlock> && BlockDisplay<SpeciesLCAOStatesBlock> &&
-              BlockDisplay<SymmetryOpsBlock>);
-static_assert(FieldDisplay<KpointMPGrid> && FieldDisplay<KpointMPSpacing> && FieldDisplay<BSKpointPathSpacing> &&
-              FieldDisplay<FixAllCell> && FieldDisplay<FixAllIons> && FieldDisplay<FixCom>);
+              BlockDisplay<IonicConstraintsBlock> && BlockDisplay<ExtEFieldBlock> && BlockDisplay<ExtPressureBlock> &&
+              BlockDisplay<SpeciesMassBlock> && BlockDisplay<SpeciesPotBlock> && BlockDisplay<SpeciesLCAOStatesBlock>);
+static_assert(FieldDisplay<KpointMPSpacing> && FieldDisplay<BSKpointPathSpacing> && FieldDisplay<FixAllCell> &&
+              FieldDisplay<FixCom>);
 static_assert(!BlockDisplay<FixCom> && !FieldDisplay<SpeciesMassBlock>);
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -39,8 +37,8 @@ TEST(CellWriter, DocumentWithSpacingAndMassBlock) {
                                  LengthUnit::Ang};
     CellDocument document(cubic_lattice(5.43), positions,
                           std::vector<CellEntries>{
-                              KpointSettings{KpointMPSpacing{0.07, InvLengthUnit::Ang, KpointTarget::Scf}},
-                              SpeciesMassBlock::from_elements({ElementSymbol::Si}),
+                              KpointMPSpacing{0.07, InvLengthUnit::Ang},
+                              SpeciesMassBlock::from_species({{ElementSymbol::Si, {}}}),
                           });
     // The spacing line ends with a space.
     EXPECT_EQ(to_string(document), R"(%BLOCK LATTICE_CART
@@ -88,8 +86,8 @@ TEST(CellWriter, DocumentWithoutEntriesEndsAfterPositions) {
 TEST(CellWriter, EntriesAreSeparatedByOneLineFeed) {
     CellDocument document(cubic_lattice(1.0), IonicPositionBlock{},
                           std::vector<CellEntries>{FixAllCell{true}, FixCom{false}, SpeciesMassBlock{},
-                                                   FixAllIons{true}, IonicConstraintsBlock{}, SymmetryOpsBlock{},
-                                                   FixAllIons{false}});
+                                                   FixAllCell{true}, IonicConstraintsBlock{}, SpeciesPotBlock{},
+                                                   FixAllCell{false}});
     EXPECT_EQ(to_string(document), R"(%BLOCK LATTICE_CART
     1.000000000000000000     0.000000000000000000     0.000000000000000000
     0.000000000000000000     1.000000000000000000     0.000000000000000000
@@ -107,17 +105,17 @@ FIX_COM : false
 %ENDBLOCK SPECIES_MASS
 
 
-FIX_ALL_IONS : true
+FIX_ALL_CELL : true
 
 %BLOCK IONIC_CONSTRAINTS
 %ENDBLOCK IONIC_CONSTRAINTS
 
 
-%BLOCK SYMMETRY_OPS
-%ENDBLOCK SYMMETRY_OPS
+%BLOCK SPECIES_POT
+%ENDBLOCK SPECIES_POT
 
 
-FIX_ALL_IONS : false
+FIX_ALL_CELL : false
 )");
 }
 
@@ -126,10 +124,10 @@ TEST(CellWriter, InterfacePartsOfBlocksAndFields) {
     EXPECT_EQ(block_tag(pots), "SPECIES_POT");
     EXPECT_EQ(entries(pots), "       O  O_00PBE.usp\n      Si  Si_custom.usp");
     EXPECT_EQ(entries(SpeciesPotBlock{}), "");
-    const KpointMPGrid grid{{2, 3, 4}, KpointTarget::Phonon};
-    EXPECT_EQ(field_tag(grid), "PHONON_KPOINT_MP_GRID");
-    EXPECT_EQ(value(grid), "2 3 4");
-    EXPECT_EQ(to_string(CellEntries{KpointSettings{grid}}), "PHONON_KPOINT_MP_GRID : 2 3 4\n");
+    const KpointMPSpacing spacing{0.5, InvLengthUnit::Nanometer};
+    EXPECT_EQ(field_tag(spacing), "KPOINT_MP_SPACING");
+    EXPECT_EQ(value(spacing), "0.5 1/nm");
+    EXPECT_EQ(to_string(CellEntries{spacing}), "KPOINT_MP_SPACING : 0.5 1/nm\n");
 }
 
 // ---- Number texts ----------------------------------------------------------
@@ -269,184 +267,48 @@ bohr
               "%BLOCK POSITIONS_ABS\ncm\n%ENDBLOCK POSITIONS_ABS\n\n");
 }
 
-TEST(CellWriter, IonicConstraints) {
-    const IonicConstraintsBlock block{{{1, ElementSymbol::Si, 1, {1.0, 0.0, 0.0}},
-                                       {12, ElementSymbol::O, 10, {0.0, -0.5, 0.25}},
-                                       {1234567, ElementSymbol::Si, 2, {0.0, 0.0, 1.0}}}};
-    EXPECT_EQ(to_string(block), R"(%BLOCK IONIC_CONSTRAINTS
-     1 Si 1   1.0000000000000000  0.0000000000000000  0.0000000000000000
-    12  O 10   0.0000000000000000 -0.5000000000000000  0.2500000000000000
-1234567 Si 2   0.0000000000000000  0.0000000000000000  1.0000000000000000
-%ENDBLOCK IONIC_CONSTRAINTS
-
-)");
-}
-
-// ---- Symmetry operations ---------------------------------------------------
-
-TEST(CellWriter, FramedSymmetryOperation) {
-    const SymmetryOps identity_half{{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}}, {0.5, 0.0, 0.0}};
-    EXPECT_EQ(to_string(identity_half), R"(
-  ┌                                                                            ┐
-  │     1.000000000000000000     0.000000000000000000     0.000000000000000000 │
-  │     0.000000000000000000     1.000000000000000000     0.000000000000000000 │
-  │     0.000000000000000000     0.000000000000000000     1.000000000000000000 │
-  └                                                                            ┘
-
-
-
-  ┌                          ┐
-  │     0.500000000000000000 │
-  │     0.000000000000000000 │
-  │     0.000000000000000000 │
-  └                          ┘
-
-)");
-}
-
-// An entry wider than 24 characters widens every column of its own frame only.
-TEST(CellWriter, SymmetryBlockWithWideEntry) {
-    const SymmetryOpsBlock block{{
-        {{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}}, {0.5, 0.0, 0.0}},
-        {{{{0.0, -1.0, 0.0}, {1e5, 0.0, 0.0}, {0.0, 0.0, 1.0}}}, {0.25, 0.0, -0.5}},
-    }};
-    EXPECT_EQ(to_string(block), R"(%BLOCK SYMMETRY_OPS
-
-  ┌                                                                            ┐
-  │     1.000000000000000000     0.000000000000000000     0.000000000000000000 │
-  │     0.000000000000000000     1.000000000000000000     0.000000000000000000 │
-  │     0.000000000000000000     0.000000000000000000     1.000000000000000000 │
-  └                                                                            ┘
-
-
-
-  ┌                          ┐
-  │     0.500000000000000000 │
-  │     0.000000000000000000 │
-  │     0.000000000000000000 │
-  └                          ┘
-
-
-
-  ┌                                                                               ┐
-  │      0.000000000000000000     -1.000000000000000000      0.000000000000000000 │
-  │ 100000.000000000000000000      0.000000000000000000      0.000000000000000000 │
-  │      0.000000000000000000      0.000000000000000000      1.000000000000000000 │
-  └                                                                               ┘
-
-
-
-  ┌                          ┐
-  │     0.250000000000000000 │
-  │     0.000000000000000000 │
-  │    -0.500000000000000000 │
-  └                          ┘
-
-
-%ENDBLOCK SYMMETRY_OPS
-
-)");
+TEST(CellWriter, IonicConstraintsBlockIsEmpty) {
+    EXPECT_EQ(to_string(IonicConstraintsBlock{}), "%BLOCK IONIC_CONSTRAINTS\n%ENDBLOCK IONIC_CONSTRAINTS\n\n");
 }
 
 // ---- K-points --------------------------------------------------------------
 
-TEST(CellWriter, KpointFieldLines) {
+TEST(CellWriter, KeywordLines) {
     std::string text;
-    append_text(text, KpointSettings{KpointMPSpacing{0.07, InvLengthUnit::Ang, KpointTarget::Scf}});
-    append_text(text, KpointSettings{KpointMPSpacing{0.07, InvLengthUnit::Nanometer, KpointTarget::Scf}});
-    append_text(text, NCKpointSettings{BSKpointPathSpacing{0.07, InvLengthUnit::Ang}});
-    append_text(text, NCKpointSettings{BSKpointPathSpacing{0.07, InvLengthUnit::Bohr}});
-    append_text(text, KpointSettings{KpointMPGrid{{4, 4, 4}, KpointTarget::Scf}});
-    append_text(text, KpointSettings{KpointMPGrid{{4, 4, 4}, KpointTarget::BandStructure}});
-    append_text(text, KpointSettings{KpointMPGrid{{4, 4, 4}, KpointTarget::Phonon}});
-    append_text(text, KpointSettings{KpointMPSpacing{1.0, InvLengthUnit::Ang, KpointTarget::Scf}});
-    // Lines 1 and 8 end with a space.
-    EXPECT_EQ(text, R"(KPOINT_MP_SPACING : 0.07 
-KPOINT_MP_SPACING : 0.07 1/nm
-BS_KPOINT_PATH_SPACING : 0.07
-BS_KPOINT_PATH_SPACING : 0.07 1/
-KPOINT_MP_GRID : 4 4 4
-BS_KPOINT_MP_GRID : 4 4 4
-PHONON_KPOINT_MP_GRID : 4 4 4
-KPOINT_MP_SPACING : 1 
-)");
-}
-
-TEST(CellWriter, MoreKeywordLines) {
-    std::string text;
-    append_text(text, KpointMPSpacing{0.5, InvLengthUnit::Meter, KpointTarget::BandStructure});
-    append_text(text, KpointMPSpacing{NaN, InvLengthUnit::Bohr, KpointTarget::Phonon});
-    append_text(text, KpointMPGrid{{0, 4294967295U, 1}, KpointTarget::Scf});
-    append_text(text, BSKpointPathSpacing{-0.0, InvLengthUnit::Nanometer});
+    append_text(text, KpointMPSpacing{0.07, InvLengthUnit::Ang});
+    append_text(text, KpointMPSpacing{0.07, InvLengthUnit::Nanometer});
+    append_text(text, KpointMPSpacing{NaN, InvLengthUnit::Bohr});
+    append_text(text, KpointMPSpacing{1.0, InvLengthUnit::Centimeter});
+    append_text(text, BSKpointPathSpacing{0.07, InvLengthUnit::Ang});
+    append_text(text, BSKpointPathSpacing{0.07, InvLengthUnit::Bohr});
+    append_text(text, BSKpointPathSpacing{-0.0, InvLengthUnit::Meter});
     append_text(text, FixAllCell{true});
     append_text(text, FixAllCell{false});
-    append_text(text, FixAllIons{true});
     append_text(text, FixCom{false});
     append_text(text, FixCom{true});
-    EXPECT_EQ(text, R"(BS_KPOINT_MP_SPACING : 0.5 1/m
-PHONON_KPOINT_MP_SPACING : NaN 1/
-KPOINT_MP_GRID : 0 4294967295 1
-BS_KPOINT_PATH_SPACING : -0 1/nm
+    // Line 1 ends with a space.
+    EXPECT_EQ(text, R"(KPOINT_MP_SPACING : 0.07 
+KPOINT_MP_SPACING : 0.07 1/nm
+KPOINT_MP_SPACING : NaN 1/
+KPOINT_MP_SPACING : 1 1/cm
+BS_KPOINT_PATH_SPACING : 0.07
+BS_KPOINT_PATH_SPACING : 0.07 1/
+BS_KPOINT_PATH_SPACING : -0 1/m
 FIX_ALL_CELL : true
 FIX_ALL_CELL : false
-FIX_ALL_IONS : true
 FIX_COM : false
 FIX_COM : true
-)");
-}
-
-TEST(CellWriter, KpointLists) {
-    const std::vector<WeightedKpoint> points{{{0.25, 0.25, 0.25}, 0.125}, {{-0.5, 0.0, 0.5}, 0.875}};
-    std::string text;
-    append_text(text, KpointSettings{KpointListBlock{points, KpointTarget::Scf}});
-    // The list keeps its own target whichever alternative holds it.
-    append_text(text, NCKpointSettings{KpointListBlock{points, KpointTarget::BandStructure}});
-    append_text(text, NCKpointSettings{KpointListBlock{{}, KpointTarget::Scf}});
-    append_text(text, KpointListBlock{{{{0.0, 0.0, 0.0}, 1.0}}, KpointTarget::Phonon});
-    EXPECT_EQ(text, R"(%BLOCK KPOINT_LIST
-  0.2500000000000000  0.2500000000000000  0.2500000000000000  0.1250000000000000
- -0.5000000000000000  0.0000000000000000  0.5000000000000000  0.8750000000000000
-%ENDBLOCK KPOINT_LIST
-
-%BLOCK BS_KPOINT_LIST
-  0.2500000000000000  0.2500000000000000  0.2500000000000000  0.1250000000000000
- -0.5000000000000000  0.0000000000000000  0.5000000000000000  0.8750000000000000
-%ENDBLOCK BS_KPOINT_LIST
-
-%BLOCK KPOINT_LIST
-%ENDBLOCK KPOINT_LIST
-
-%BLOCK PHONON_KPOINT_LIST
-  0.0000000000000000  0.0000000000000000  0.0000000000000000  1.0000000000000000
-%ENDBLOCK PHONON_KPOINT_LIST
-
-)");
-}
-
-TEST(CellWriter, BandStructurePath) {
-    std::string text;
-    append_text(text, NCKpointSettings{BSKpointPath{{{0.5, 0.5, 0.5}, {0.0, 0.0, 0.0}, {0.5, 0.0, 0.5}}}});
-    append_text(text, BSKpointPath{});
-    EXPECT_EQ(text, R"(%BLOCK BS_KPOINT_PATH
-  0.5000000000000000  0.5000000000000000  0.5000000000000000
-  0.0000000000000000  0.0000000000000000  0.0000000000000000
-  0.5000000000000000  0.0000000000000000  0.5000000000000000
-%ENDBLOCK BS_KPOINT_PATH
-
-%BLOCK BS_KPOINT_PATH
-%ENDBLOCK BS_KPOINT_PATH
-
 )");
 }
 
 // ---- Species ---------------------------------------------------------------
 
 TEST(CellWriter, SpeciesBlocksFromTheTable) {
-    const std::vector<ElementSymbol> elements{ElementSymbol::O, ElementSymbol::Si};
+    const std::vector<SpeciesName> species{{ElementSymbol::O, {}}, {ElementSymbol::Si, {}}};
     std::string text;
-    append_text(text, SpeciesPotBlock::from_elements(elements));
-    append_text(text, SpeciesLCAOStatesBlock::from_elememts(elements));
-    append_text(text, SpeciesMassBlock::from_elements(elements));
+    append_text(text, SpeciesPotBlock::from_species(species));
+    append_text(text, SpeciesLCAOStatesBlock::from_species(species));
+    append_text(text, SpeciesMassBlock::from_species(species));
     EXPECT_EQ(text, R"(%BLOCK SPECIES_POT
        O  O_00PBE.usp
       Si  Si_00PBE.usp
@@ -496,10 +358,10 @@ TEST(CellWriter, SpeciesRowsOutsideTheirWidths) {
 TEST(CellWriter, ElectricFieldBlocks) {
     std::string text;
     append_text(text, ExtEFieldBlock{});
-    append_text(text, ExtEFieldBlock{{0.001, -0.0, 1e7}, EFieldUnit{ChargeUnits::ElementaryCharge,
-                                                                     ForceUnits::HartreePerBohr}});
-    append_text(text, ExtEFieldBlock{{1.0, 2.0, 3.0}, EFieldUnit{ChargeUnits::Coulomb, ForceUnits::EvPerAng}});
-    append_text(text, ExtEFieldBlock{{0.0, 0.0, 0.0}, EFieldUnit{ChargeUnits::Coulomb, ForceUnits::Newton}});
+    append_text(text, ExtEFieldBlock{{0.001, -0.0, 1e7}, EFieldUnit{ChargeUnit::ElementaryCharge,
+                                                                     ForceUnit::HartreePerBohr}});
+    append_text(text, ExtEFieldBlock{{1.0, 2.0, 3.0}, EFieldUnit{ChargeUnit::Coulomb, ForceUnit::EvPerAng}});
+    append_text(text, ExtEFieldBlock{{0.0, 0.0, 0.0}, EFieldUnit{ChargeUnit::Coulomb, ForceUnit::Newton}});
     EXPECT_EQ(text, R"(%BLOCK EXTERNAL_EFIELD
     0.0000000000    0.0000000000    0.0000000000
 %ENDBLOCK EXTERNAL_EFIELD
@@ -527,8 +389,8 @@ TEST(CellWriter, PressureBlocks) {
                     0.0000000000    0.0000000000
                                     0.0000000000)");
     std::string text;
-    append_text(text, ExtPressureBlock{{1.0, 2.0, 3.0, 4.0, 5.0, 6.0}, PressureUnits::Atm});
-    append_text(text, ExtPressureBlock{{-0.5, 0.0, 0.0, 12345678.0, 0.0, 0.25}, PressureUnits::HartreePerBohr3});
+    append_text(text, ExtPressureBlock{{1.0, 2.0, 3.0, 4.0, 5.0, 6.0}, PressureUnit::Atm});
+    append_text(text, ExtPressureBlock{{-0.5, 0.0, 0.0, 12345678.0, 0.0, 0.25}, PressureUnit::HartreePerBohr3});
     EXPECT_EQ(text, R"(%BLOCK EXTERNAL_PRESSURE
 atm
     1.0000000000    2.0000000000    3.0000000000
@@ -548,9 +410,9 @@ hartree/bohr**3
 
 TEST(CellWriter, EveryPressureUnitText) {
     std::string text;
-    for (PressureUnits unit : {PressureUnits::HartreePerBohr3, PressureUnits::EvPerAng3, PressureUnits::Pa,
-                               PressureUnits::Mpa, PressureUnits::Gpa, PressureUnits::Atm, PressureUnits::Bar,
-                               PressureUnits::Mbar}) {
+    for (PressureUnit unit : {PressureUnit::HartreePerBohr3, PressureUnit::EvPerAng3, PressureUnit::Pa,
+                               PressureUnit::Mpa, PressureUnit::Gpa, PressureUnit::Atm, PressureUnit::Bar,
+                               PressureUnit::Mbar}) {
         const std::string body = entries(ExtPressureBlock{{}, unit});
         text += body.substr(0, body.find('\n'));
         text += '\n';

@@ -74,7 +74,8 @@ inline std::string read_file(const std::filesystem::path& path) {
 }
 
 // Everything under a folder, by path relative to it: a file's content, a
-// link's "-> target", a folder's "<folder>". Links are not followed.
+// link's "-> target", a folder's "<folder>", and for a FIFO, socket or device
+// its kind, such as "<fifo>" (never opened). Links are not followed.
 inline std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
     std::map<std::string, std::string> tree;
     for (auto it = std::filesystem::recursive_directory_iterator(folder);
@@ -84,6 +85,12 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path& 
             tree[name] = "-> " + std::filesystem::read_symlink(it->path()).string();
         } else if (it->is_directory()) {
             tree[name] = "<folder>";
+        } else if (it->is_fifo()) {
+            tree[name] = "<fifo>";
+        } else if (it->is_socket()) {
+            tree[name] = "<socket>";
+        } else if (it->is_block_file() || it->is_character_file()) {
+            tree[name] = "<device>";
         } else {
             tree[name] = read_file(it->path());
         }

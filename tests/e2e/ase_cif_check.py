@@ -5,6 +5,11 @@ read with ASE's CASTEP reader, holds the same structure as ASE's own reading of
 the CIF: the same cell, the same composition and the same atoms up to order and
 lattice translations (1e-6 in fractional coordinates).
 
+Where ASE (3.22, Debian 12's) does not read a test file as the crystal it
+describes, ASE_READS_OTHERWISE names the file, says why, and gives the change
+to the text after which ASE reads that crystal; the comparison is then with
+ASE's reading of the changed text, and the reason is printed.
+
 Usage: ase_cif_check.py BINARY CIF_DIR
        ase_cif_check.py --self-test CIF_DIR   (checks the comparison itself)
 
@@ -33,8 +38,47 @@ TABLE_SOURCE = pathlib.Path(__file__).resolve().parents[2] / "periodic_table" / 
 STAND_IN = "START COMMENT\n 200 COARSE\n 300 MEDIUM\n 400 FINE\n 500 EXTREME\n"
 
 
+def without_rows(*labels):
+    """A change that drops the lines whose first word is one of `labels`."""
+    def change(text):
+        kept = [line for line in text.splitlines(keepends=True) if not line.split() or line.split()[0] not in labels]
+        return "".join(kept)
+    return change
+
+
+# File name: (why ASE reads it otherwise, the change after which ASE reads the
+# crystal the file describes).
+ASE_READS_OTHERWISE = {
+    "Ni_HM_ref.cif": (
+        "ASE does not read _space_group_name_H-M_ref and takes the file for P 1 (1 Ni instead of 4); "
+        "compared with the same symbol as _space_group_name_H-M_alt",
+        lambda text: text.replace("_space_group_name_H-M_ref", "_space_group_name_H-M_alt")),
+    "magnetic.cif": (
+        "ASE does not read magnetic operations and takes the file for P 1 (the 2 sites instead of 10 atoms); "
+        "compared with the same sites in C 2 2 2, the group of the operations' spatial parts",
+        lambda text: text + "_space_group_name_H-M_alt 'C 2 2 2'\n"),
+    "density_peaks.cif": (
+        "ASE takes the residual-density peaks max, min and Q1 for atoms and fails; compared without those rows",
+        without_rows("max", "min", "Q1")),
+    "deuterium.cif": (
+        "ASE reads D as H but fails on T; compared with T written as H (the check compares elements only)",
+        lambda text: text.replace("T1 T ", "T1 H ")),
+}
+
+
+def read_cif_as_ase_should(cif, work):
+    """ASE's reading of `cif`, after the change ASE_READS_OTHERWISE gives for it."""
+    if cif.name not in ASE_READS_OTHERWISE:
+        return read(cif, "cif")
+    reason, change = ASE_READS_OTHERWISE[cif.name]
+    print(f"{cif.name}: {reason}")
+    changed = work / ("ase_" + cif.name)
+    changed.write_text(change(cif.read_text()))
+    return read(changed, "cif")
+
+
 def table_potential_files():
-    names = re.findall(r'Element\{[^,]*,\s*"([^"]+)"', TABLE_SOURCE.read_text())
+    names = re.findall(r'Element\{\s*"([^"]+)"', TABLE_SOURCE.read_text())
     if len(names) != 103:
         raise SystemExit(f"expected 103 pseudopotential names in {TABLE_SOURCE}, found {len(names)}")
     return names
@@ -89,7 +133,7 @@ def check_with_binary(binary, cif_dir):
                 failures += 1
                 continue
             written = work / cif.stem / f"{cif.stem}.cell"
-            problems = compare(read(written, "castep-cell"), read(cif, "cif"))
+            problems = compare(read(written, "castep-cell"), read_cif_as_ase_should(cif, work))
             for problem in problems:
                 print(f"{cif.name}: {problem}")
             failures += 1 if problems else 0
@@ -104,8 +148,8 @@ def self_test(cif_dir):
     failures = 0
     cifs = sorted(cif_dir.glob("*.cif"))
     for cif in cifs:
-        expected = read(cif, "cif")
         with tempfile.TemporaryDirectory() as tmp:
+            expected = read_cif_as_ase_should(cif, pathlib.Path(tmp))
             path = pathlib.Path(tmp) / "hand.cell"
             same = expected[::-1].copy()
             same.set_scaled_positions(same.get_scaled_positions() + np.array([1.0, -2.0, 0.0]))

@@ -45,7 +45,7 @@ RECORDS = {"TITL", "REM", "CELL", "LATT", "SFAC", "SYMM", "END"}
 def element_table():
     """Element symbol -> (table pseudopotential file, table spin)."""
     pattern = re.compile(
-        r'Element\{[^,]*,\s*"([^"]+)",\s*[^,]*,\s*ElementSymbol::(\w+),\s*\d+,\s*\d+,\s*(\d+)\}')
+        r'"([^"]+)",\s*[^,]*,\s*ElementSymbol::(\w+),\s*\d+,\s*\d+,\s*(\d+)\}')
     table = {symbol: (name, float(spin)) for name, symbol, spin in pattern.findall(SOURCE.read_text())}
     if len(table) != 103:
         raise SystemExit(f"expected 103 elements in {SOURCE}, found {len(table)}")

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "common/report.hpp"
 #include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
 
@@ -75,36 +76,17 @@ TEST(CommandLine, CheckReportsEveryProblemInRunOrderAndWritesNothing) {
     const auto result = run_tool_args(dir.path(), {"--check"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "Error: b.cell: Error during parsing cell file: Missing lattice parameters and/or ionic positions!\n"
-              "\n"
-              "Caused by:\n"
-              "    Missing lattice parameters and/or ionic positions!\n"
-              "\n"
-              "Error: c.cell: Error during reading given cell file path: stream did not contain valid UTF-8\n"
-              "\n"
-              "Caused by:\n"
-              "    stream did not contain valid UTF-8\n"
-              "\n"
-              "Error: K_00PBE.usp (needed by d.cell): Error during copy: No such file or directory (os error 2)\n"
-              "\n"
-              "Error: Ca_00PBE.usp: Error getting cutoff energy: Failed to parse fine energy from pseudopotential "
-              "file.\n"
-              "\n"
-              "Caused by:\n"
-              "    Failed to parse fine energy from pseudopotential file.\n"
-              "\n"
-              "Error: d: Error during creating seed dir: the seed folder exists and is not a folder\n");
+    test_support::expect_reports(result.err, {{"b.cell", "positions"},
+                                              {"c.cell", "UTF-8"},
+                                              {"K_00PBE.usp (needed by d.cell)", "no such file"},
+                                              {"Ca_00PBE.usp", "no FINE cutoff hint"},
+                                              {"d", "not a folder"}});
     EXPECT_EQ(snapshot(dir.path()), before);
 
     // The run itself stops at the first of them, with nothing written.
     const auto run = test_support::run_tool(dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "Error: b.cell: Error during parsing cell file: Missing lattice parameters and/or ionic positions!\n"
-              "\n"
-              "Caused by:\n"
-              "    Missing lattice parameters and/or ionic positions!\n");
+    test_support::expect_reports(run.err, {{"b.cell", "positions"}});
     EXPECT_EQ(snapshot(dir.path()), before);
 }
 
@@ -125,26 +107,10 @@ TEST(CommandLine, CheckOverAThousandStructuresNamesEveryFault) {
     }
     const auto result = run_tool_args(dir.path(), {"--check"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: s0100.cell: Error during parsing cell file: Missing lattice parameters and/or ionic "
-              "positions!\n"
-              "\n"
-              "Caused by:\n"
-              "    Missing lattice parameters and/or ionic positions!\n"
-              "\n"
-              "Error: s0500.cell: Error during reading given cell file path: stream did not contain valid UTF-8\n"
-              "\n"
-              "Caused by:\n"
-              "    stream did not contain valid UTF-8\n"
-              "\n"
-              "Error: s0900.cell: Error during parsing cell file: Missing lattice parameters and/or ionic "
-              "positions!\n"
-              "\n"
-              "Caused by:\n"
-              "    Missing lattice parameters and/or ionic positions!\n"
-              "\n"
-              "Error: K_00PBE.usp (needed by s0700.cell): Error during copy: No such file or directory (os error "
-              "2)\n");
+    test_support::expect_reports(result.err, {{"s0100.cell", "lattice"},
+                                              {"s0500.cell", "UTF-8"},
+                                              {"s0900.cell", "positions"},
+                                              {"K_00PBE.usp (needed by s0700.cell)", "no such file"}});
     EXPECT_EQ(test_support::listing(dir.path()).size(), 1002U);
 }
 

@@ -3,11 +3,14 @@
 ASE's CASTEP reader that the written S.cell holds the same cell, positions,
 species and initial magnetic moments as the input file.
 
-Magnetic moments: an ion whose input line gives "SPIN=" and a number keeps it,
-so ASE reads the same moment from input and output (except where ASE cannot
-read the input's number, as with the fraction 5/2, which it reads as zero: such
-ions are named and checked against the number itself); an ion without one is
-written with its element's table spin.
+Magnetic moments: an ion whose input line gives a spin (SPIN or MAGMOM in any
+case, an optional "=" or ":", a number) keeps it, and ASE must read that
+number from the written cell; where ASE reads the input's spin otherwise (it
+knows no fraction such as 5/2 and no lower-case "spin"), the ion is named. An
+ion without a spin is written with its element's table spin.
+
+A file listed in REFUSED must be refused, at the given place and quoting the
+given text, and is not compared.
 
 Each file runs in a folder of its own that holds the file, a stand-in
 pseudopotential file ("  500 FINE") for the table file of each of its elements,
@@ -29,6 +32,11 @@ from ase_support import close as close_within, read  # exits 77 (skipped) when A
 TOLERANCE = 1e-9
 LIBRARIES = {"NCP", "QC5", "HARD", "C7", "C8", "C9", "C17", "C18", "C19", "NCP9", "NCP17", "NCP18", "NCP19"}
 STAND_IN = "  500 FINE\n"
+LENGTH_UNITS = {"ang", "bohr", "a0", "nm", "cm", "m"}
+
+# "Spin = 5/2 0 0": a spin and two more numbers, perhaps a direction, which the
+# written cell could not carry: refused rather than guessed.
+REFUSED = {}
 
 
 def close(a, b):
@@ -39,19 +47,22 @@ def element_table(source):
     """Element symbol -> (table pseudopotential file, table spin), from the
     element table."""
     pattern = re.compile(
-        r'Element\{[^,]*,\s*"([^"]+)",\s*[^,]*,\s*ElementSymbol::(\w+),\s*\d+,\s*\d+,\s*(\d+)\}')
+        r'Element\{\s*"([^"]+)",\s*[^,]*,\s*ElementSymbol::(\w+),\s*\d+,\s*\d+,\s*(\d+)\}')
     return {symbol: (name, float(spin)) for name, symbol, spin in pattern.findall(source.read_text())}
 
 
 def number(text):
-    """A real as the tool reads it: fractions and Fortran exponents included."""
+    """A real as the tool reads it: fractions and Fortran exponents included,
+    also the three-digit exponent without its letter (1.0-105)."""
     if "/" in text:
         n, m = text.split("/", 1)
         return float(n) / float(m)
+    text = re.sub(r"(\.[0-9]*)([-+][0-9]{3})$", r"\1e\2", text)
     return float(text.replace("d", "e").replace("D", "e"))
 
 
-SPIN = re.compile(r"[ \t]spin[ \t]*=[ \t]*([-+]?[0-9.]+(?:/[0-9]+|[eEdD][-+]?[0-9]+)?)?", re.IGNORECASE)
+SPIN = re.compile(r"[ \t](?:spin|magmom)[ \t]*[=:]?[ \t]*([-+]?[0-9.]+(?:/[0-9]+|[eEdD][-+]?[0-9]+|[-+][0-9]{3})?)",
+                  re.IGNORECASE)
 
 
 def block_lines(text, names):
@@ -76,7 +87,7 @@ def given_spins(text):
     spins = []
     first = True
     for line in block_lines(text, ("positions_frac", "positions_abs")):
-        if first and line in ("bohr", "a0", "m", "cm", "nm", "ang"):
+        if first and line.lower() in LENGTH_UNITS:
             first = False
             continue
         first = False
@@ -113,17 +124,14 @@ def compare_moments(name, expected, got, spins, table):
     for i, (symbol, spin) in enumerate(zip(expected.get_chemical_symbols(), spins)):
         if spin is None:
             wanted = table[symbol][1]
-        elif "/" in spin and moments_in[i] == 0.0:
-            unread_by_ase.append(f"{i + 1} (SPIN={spin})")
-            wanted = number(spin)
         else:
-            wanted = moments_in[i]
-            if not close([wanted], [number(spin)]):
-                problems.append(f"ion {i + 1}: ASE reads SPIN={spin} of the input as {wanted}")
+            wanted = number(spin)
+            if not close([moments_in[i]], [wanted]):
+                unread_by_ase.append(f"{i + 1} (SPIN={spin}, read as {moments_in[i]})")
         if not close([moments_out[i]], [wanted]):
             problems.append(f"ion {i + 1}: magnetic moment {moments_out[i]}, expected {wanted}")
     if unread_by_ase:
-        print(f"{name}: ASE reads the fraction spins of the input as 0; checked against their values instead: "
+        print(f"{name}: ASE reads these spins of the input otherwise; checked against their values: "
               f"ions {', '.join(unread_by_ase)}")
     return problems
 
@@ -139,6 +147,17 @@ def compare(expected, got):
     return problems
 
 
+def check_refused(binary, source, place, quote):
+    """1 when the tool does not refuse the file at `place` quoting `quote`."""
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copyfile(source, pathlib.Path(tmp) / source.name)
+        run = subprocess.run([str(binary)], cwd=tmp, capture_output=True, text=True)
+    if run.returncode == 1 and run.stderr.startswith("Error: " + place) and quote in run.stderr:
+        return 0
+    print(f"{source.name}: expected a refusal at {place} quoting {quote}, got {run.returncode}: {run.stderr}")
+    return 1
+
+
 def main():
     binary, corpus, table_source = (pathlib.Path(a) for a in sys.argv[1:4])
     if not corpus.is_dir():
@@ -148,6 +167,9 @@ def main():
     failures = 0
     checked = 0
     for source in sorted(corpus.glob("*.cell")):
+        if source.name in REFUSED:
+            failures += check_refused(binary, source, *REFUSED[source.name])
+            continue
         expected = read(source)
         with tempfile.TemporaryDirectory() as tmp:
             work = pathlib.Path(tmp) / "run"

@@ -42,30 +42,44 @@ ShellResult run_on_small_tmpfs(const std::string& folder, int inodes) {
     return shell(script);
 }
 
-TEST(FullDisk, NoRoomForALinkNamesTheLinkAndLeavesNothing) {
+TEST(FullDisk, TheEntryWithNoRoomIsNamedAndNothingIsLeft) {
+    // The folder and the three inputs take four inodes; the run then makes
+    // its temporary folder, its marker, the seed folder in it, the four files
+    // and the two links, one inode each, in that order.
+    const std::string no_room = ": No space left on device\n";
+    const struct {
+        int inodes;
+        std::string error;
+    } rows[] = {
+        {4, "Error: NaCl: cannot create the seed folder" + no_room},
+        {5, "Error: NaCl: cannot create the seed folder" + no_room},
+        {6, "Error: NaCl: cannot create the seed folder" + no_room},
+        {7, "Error: NaCl/NaCl.param: cannot write" + no_room},
+        {8, "Error: NaCl/NaCl_DOS.param: cannot write" + no_room},
+        {9, "Error: NaCl/NaCl.cell: cannot write" + no_room},
+        {10, "Error: NaCl/NaCl_DOS.cell: cannot write" + no_room},
+        {11, "Error: NaCl/Na_00PBE.usp: cannot make the link" + no_room},
+        {12, "Error: NaCl/Cl_00PBE.usp: cannot make the link" + no_room},
+    };
+    for (const auto& row : rows) {
+        test_support::TempDir dir;
+        const auto result = run_on_small_tmpfs(dir.path().string(), row.inodes);
+        if (result.output.find("status=") == std::string::npos) GTEST_SKIP() << "no tmpfs here: " << result.output;
+        EXPECT_EQ(result.output, row.error +
+                                     "status=1\n"
+                                     "Cl_00PBE.usp\n"
+                                     "NaCl.cell\n"
+                                     "Na_00PBE.usp\n")
+            << row.inodes << " inodes";
+    }
+    // With one more the run succeeds and leaves only the seed folder.
     test_support::TempDir dir;
-    // The folder, three inputs, the temporary seed folder and its four files
-    // take nine inodes: the first link finds none left.
-    const auto result = run_on_small_tmpfs(dir.path().string(), 9);
-    if (result.output.find("status=") == std::string::npos) GTEST_SKIP() << "no tmpfs here: " << result.output;
+    const auto result = run_on_small_tmpfs(dir.path().string(), 13);
     EXPECT_EQ(result.output,
-              "Error: NaCl/Na_00PBE.usp: Error during creating soft link: No space left on device (os error 28)\n"
-              "status=1\n"
+              "Successfully created seed files for castep\n"
+              "status=0\n"
               "Cl_00PBE.usp\n"
-              "NaCl.cell\n"
-              "Na_00PBE.usp\n");
-}
-
-TEST(FullDisk, NoRoomForAFileNamesTheFileAndLeavesNothing) {
-    test_support::TempDir dir;
-    // Room for the two params only: the geometry cell, third in writing
-    // order, finds no inode left.
-    const auto result = run_on_small_tmpfs(dir.path().string(), 7);
-    if (result.output.find("status=") == std::string::npos) GTEST_SKIP() << "no tmpfs here: " << result.output;
-    EXPECT_EQ(result.output,
-              "Error: NaCl/NaCl.cell: Error during writing: No space left on device (os error 28)\n"
-              "status=1\n"
-              "Cl_00PBE.usp\n"
+              "NaCl\n"
               "NaCl.cell\n"
               "Na_00PBE.usp\n");
 }

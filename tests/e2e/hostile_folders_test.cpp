@@ -1,29 +1,46 @@
 // Folders laid out to make the run write where it must not: through links
-// and hard links, outside the working folder, over its own input. The whole
-// tree (and the folder outside) is compared before and after.
+// and hard links, outside the working folder, over its own input or over
+// what the user keeps in a seed folder or under the tool's temporary prefix.
+// The whole tree (and the folder outside) is compared before and after.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/ended_process.hpp"
 #include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
+#include "seeding/temporaries.hpp"
 
 namespace {
 
 using test_support::read_file;
 using test_support::run_tool;
+using test_support::run_tool_args;
 using test_support::snapshot;
+using test_support::ended_pid;
 using test_support::TempDir;
 
 const std::string& NACL = test_support::NACL_CELL;
+
+void write_file(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
 
 struct Folder {
     TempDir work;
@@ -43,7 +60,7 @@ TEST(HostileFolders, SeedFolderThatIsALinkIsRefusedBeforeAnythingIsWritten) {
         const auto outside_before = snapshot(f.outside.path());
         const auto result = run_tool(f.work.path());
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "Error: NaCl: Error during creating seed dir: the seed folder is a symbolic link\n");
+        EXPECT_EQ(result.err, "Error: NaCl: the seed folder is a symbolic link; move it away, or rename the structure file\n");
         EXPECT_EQ(snapshot(f.work.path()), work_before);
         EXPECT_EQ(snapshot(f.outside.path()), outside_before);
     }
@@ -54,7 +71,7 @@ TEST(HostileFolders, DanglingLinkAsSeedFolderIsRefused) {
     std::filesystem::create_symlink(f.outside / "not-there", f.work / "NaCl");
     const auto result = run_tool(f.work.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: NaCl: Error during creating seed dir: the seed folder is a symbolic link\n");
+    EXPECT_EQ(result.err, "Error: NaCl: the seed folder is a symbolic link; move it away, or rename the structure file\n");
     EXPECT_FALSE(std::filesystem::exists(f.outside / "not-there"));
 }
 
@@ -80,16 +97,199 @@ TEST(HostileFolders, SeedFilesAreReplacedNeverWrittenThrough) {
     EXPECT_EQ(snapshot(f.outside.path()), outside_before);
 }
 
-TEST(HostileFolders, DanglingPseudopotentialLinkIsReplacedReachableOnesStay) {
+TEST(HostileFolders, LinksWithAnotherTextAreReplacedByTheRelativeOne) {
+    // The absolute link of an earlier version, a link to a file outside, a
+    // dangling link: each is replaced, none is written through.
     Folder f;
     std::filesystem::create_directory(f.work / "NaCl");
-    std::filesystem::create_symlink(f.outside / "gone.usp", f.work / "NaCl" / "Na_00PBE.usp");
+    std::filesystem::create_symlink(f.work / "Na_00PBE.usp", f.work / "NaCl" / "Na_00PBE.usp");
     std::filesystem::create_symlink(f.outside / "keep.txt", f.work / "NaCl" / "Cl_00PBE.usp");
-    const auto result = run_tool(f.work.path());
+    const auto outside_before = snapshot(f.outside.path());
+    auto result = run_tool(f.work.path());
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(std::filesystem::read_symlink(f.work / "NaCl" / "Na_00PBE.usp"), f.work / "Na_00PBE.usp");
-    EXPECT_EQ(std::filesystem::read_symlink(f.work / "NaCl" / "Cl_00PBE.usp"), f.outside / "keep.txt");
-    EXPECT_FALSE(std::filesystem::exists(f.outside / "gone.usp"));
+    EXPECT_EQ(std::filesystem::read_symlink(f.work / "NaCl" / "Na_00PBE.usp"), "../Na_00PBE.usp");
+    EXPECT_EQ(std::filesystem::read_symlink(f.work / "NaCl" / "Cl_00PBE.usp"), "../Cl_00PBE.usp");
+    EXPECT_EQ(snapshot(f.outside.path()), outside_before);
+
+    std::filesystem::remove(f.work / "NaCl" / "Na_00PBE.usp");
+    std::filesystem::create_symlink(f.outside / "gone.usp", f.work / "NaCl" / "Na_00PBE.usp");
+    result = run_tool(f.work.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(std::filesystem::read_symlink(f.work / "NaCl" / "Na_00PBE.usp"), "../Na_00PBE.usp");
+    EXPECT_EQ(snapshot(f.outside.path()), outside_before);
+}
+
+TEST(HostileFolders, AMovedStudyFolderKeepsItsLinks) {
+    TempDir parent;
+    const auto before = parent / "study";
+    const auto after = parent / "moved" / "elsewhere";
+    std::filesystem::create_directory(before);
+    write_file(before / "NaCl.cell", NACL);
+    write_file(before / "Na_00PBE.usp", "  340 FINE\n");
+    write_file(before / "Cl_00PBE.usp", "  400 FINE\n");
+    ASSERT_EQ(run_tool(before).status, 0);
+    std::filesystem::create_directory(parent / "moved");
+    std::filesystem::rename(before, after);
+    for (const char* pot : {"Na_00PBE.usp", "Cl_00PBE.usp"}) {
+        EXPECT_EQ(read_file(after / "NaCl" / pot), read_file(after / pot)) << pot;
+    }
+}
+
+// An entry of each kind a user could leave at a name the run needs.
+enum class Kind { File, Folder, Fifo, Socket, Device };
+
+// Makes the entry; false where this system will not make it.
+bool make_entry(Kind kind, const std::filesystem::path& path) {
+    switch (kind) {
+        case Kind::File: write_file(path, "mine\n"); return true;
+        case Kind::Folder:
+            std::filesystem::create_directory(path);
+            write_file(path / "notes.txt", "mine\n");
+            return true;
+        case Kind::Fifo: return ::mkfifo(path.c_str(), 0644) == 0;
+        case Kind::Socket: {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            if (fd < 0 || path.native().size() >= sizeof address.sun_path) return false;
+            std::strcpy(address.sun_path, path.c_str());
+            const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(fd);
+            return bound;
+        }
+        case Kind::Device: return ::mknod(path.c_str(), S_IFCHR | 0644, ::makedev(1, 3)) == 0;
+    }
+    return false;
+}
+
+TEST(HostileFolders, WhatStandsInASeedFoldersWayIsRefusedBeforeTheFirstWrite) {
+    const std::string link_slot = "NaCl/Na_00PBE.usp";
+    const std::string file_slot = "NaCl/NaCl.cell";
+    const struct {
+        Kind kind;
+        std::string slot;
+        std::string what;
+    } rows[] = {
+        {Kind::File, link_slot, "a file that is not a link is in the way of the pseudopotential link"},
+        {Kind::Folder, link_slot, "a folder is in the way of the pseudopotential link"},
+        {Kind::Fifo, link_slot, "a FIFO is in the way of the pseudopotential link"},
+        {Kind::Socket, link_slot, "a socket is in the way of the pseudopotential link"},
+        {Kind::Device, link_slot, "a device is in the way of the pseudopotential link"},
+        {Kind::Folder, file_slot, "a folder is in the way of the seed file"},
+        {Kind::Fifo, file_slot, "a FIFO is in the way of the seed file"},
+        {Kind::Socket, file_slot, "a socket is in the way of the seed file"},
+        {Kind::Device, file_slot, "a device is in the way of the seed file"},
+    };
+    for (const auto& row : rows) {
+        // A.cell comes first and would be written first.
+        Folder f;
+        f.work.write("A.cell", NACL);
+        std::filesystem::create_directory(f.work / "NaCl");
+        if (!make_entry(row.kind, f.work / row.slot)) {
+            // Making a device needs privileges a test may not have.
+            if (row.kind != Kind::Device) ADD_FAILURE() << "cannot make " << row.what;
+            continue;
+        }
+        const auto before = snapshot(f.work.path());
+        const std::string error = "Error: " + row.slot + ": " + row.what + "; move it away\n";
+        for (const bool check : {false, true}) {
+            const auto result = run_tool_args(f.work.path(), check ? std::vector<std::string>{"--check"}
+                                                                   : std::vector<std::string>{});
+            EXPECT_EQ(result.status, 1) << row.what;
+            EXPECT_EQ(result.out, "") << row.what;
+            EXPECT_EQ(result.err, error) << row.what;
+            EXPECT_EQ(snapshot(f.work.path()), before) << row.what;
+        }
+    }
+}
+
+TEST(HostileFolders, CheckReportsEveryEntryInTheWay) {
+    Folder f;
+    f.work.write("ZnO.cell", NACL);
+    f.work.write("NaCl/Na_00PBE.usp", "mine\n");
+    f.work.write("NaCl/NaCl_DOS.param/notes.txt", "mine\n");
+    std::filesystem::create_directories(f.work / "ZnO" / "ZnO.cell");
+    const auto before = snapshot(f.work.path());
+    const auto result = run_tool_args(f.work.path(), {"--check"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: NaCl/NaCl_DOS.param: a folder is in the way of the seed file; move it away\n"
+              "\n"
+              "Error: NaCl/Na_00PBE.usp: a file that is not a link is in the way of the pseudopotential link; "
+              "move it away\n"
+              "\n"
+              "Error: ZnO/ZnO.cell: a folder is in the way of the seed file; move it away\n");
+    // The last seed's problem stops the run before the first seed is written.
+    const auto run = run_tool(f.work.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: NaCl/NaCl_DOS.param: a folder is in the way of the seed file; move it away\n");
+    std::filesystem::remove_all(f.work / "NaCl");
+    EXPECT_EQ(run_tool(f.work.path()).err, "Error: ZnO/ZnO.cell: a folder is in the way of the seed file; move it away\n");
+    EXPECT_FALSE(std::filesystem::exists(f.work / "NaCl"));
+}
+
+TEST(HostileFolders, OnlyTheToolsOwnLeftoversAreRemoved) {
+    const std::string marker(seeding::temporary_marker);
+    const std::string dead = test_support::numbered_name(".castep-prep-tmp-", ended_pid(), "-0");
+    const std::string running = test_support::numbered_name(".castep-prep-tmp-", ::getppid(), "-0");
+    const struct {
+        std::string name;
+        std::function<void(const TempDir&, const std::string&)> make;
+        bool removed;
+        bool warned;
+    } rows[] = {
+        // What a killed run leaves: its marked folder, a seed folder half built in it.
+        {dead,
+         [&](const TempDir& d, const std::string& n) {
+             d.write(n + "/" + marker, "");
+             d.write(n + "/0/NaCl.param", "partial");
+             std::filesystem::create_symlink("../../Na_00PBE.usp", d / n / "0" / "Na_00PBE.usp");
+         },
+         true, false},
+        // What a run killed right after making its folder leaves: empty, in the tool's mode.
+        {dead,
+         [](const TempDir& d, const std::string& n) {
+             std::filesystem::create_directory(d / n);
+             ::chmod((d / n).c_str(), 01700);
+         },
+         true, false},
+        // A run still going is left alone, and no warning is due.
+        {running, [&](const TempDir& d, const std::string& n) { d.write(n + "/" + marker, ""); }, false, false},
+        // The user's, whatever the name: no marker, or not a folder.
+        {".castep-prep-tmp-mydata",
+         [](const TempDir& d, const std::string& n) { d.write(n + "/notes.txt", "mine\n"); }, false, true},
+        {".castep-prep-tmp-mydata",
+         [&](const TempDir& d, const std::string& n) { d.write(n + "/" + marker, ""); }, false, true},
+        {dead, [](const TempDir& d, const std::string& n) { d.write(n + "/notes.txt", "mine\n"); }, false, true},
+        {dead, [](const TempDir& d, const std::string& n) { std::filesystem::create_directory(d / n); }, false, true},
+        {dead, [](const TempDir& d, const std::string& n) { d.write(n, "mine\n"); }, false, true},
+        {dead,
+         [&](const TempDir& d, const std::string& n) {
+             d.write("kept/" + marker, "");
+             std::filesystem::create_directory_symlink("kept", d / n);
+         },
+         false, true},
+    };
+    for (const auto& row : rows) {
+        Folder f;
+        row.make(f.work, row.name);
+        const auto before = snapshot(f.work.path());
+        const std::string warning = "warning: " + row.name + ": not made by castep-prep; left alone\n";
+        const auto check = run_tool_args(f.work.path(), {"--check"});
+        EXPECT_EQ(check.status, 0) << row.name;
+        EXPECT_EQ(check.err, row.warned ? warning : "") << row.name;
+        EXPECT_EQ(snapshot(f.work.path()), before) << row.name;
+
+        const auto result = run_tool(f.work.path());
+        EXPECT_EQ(result.status, 0) << row.name;
+        EXPECT_EQ(result.err, row.warned ? warning : "") << row.name;
+        auto after = snapshot(f.work.path());
+        std::erase_if(after, [](const auto& entry) { return entry.first.starts_with("NaCl/"); });
+        auto want = before;
+        if (row.removed) std::erase_if(want, [&](const auto& entry) { return entry.first.starts_with(row.name); });
+        want["NaCl"] = "<folder>";
+        EXPECT_EQ(after, want) << row.name;
+    }
 }
 
 void write_many(const TempDir& dir, int count) {
@@ -120,15 +320,7 @@ TEST(HostileFolders, TwoRunsAtOnceBothSucceedWithTheSingleRunTree) {
     TempDir reference;
     write_many(reference, 200);
     ASSERT_EQ(run_tool(reference.path()).status, 0);
-    // Links hold absolute paths; compare them relative to each folder.
-    const auto relative = [](const std::filesystem::path& root) {
-        auto tree = snapshot(root);
-        for (auto& [name, value] : tree) {
-            if (value.starts_with("-> " + root.string())) value = "-> " + value.substr(3 + root.string().size());
-        }
-        return tree;
-    };
-    const auto expected = relative(reference.path());
+    const auto expected = snapshot(reference.path());
     for (int round = 0; round < 6; ++round) {
         TempDir dir;
         write_many(dir, 200);
@@ -136,7 +328,7 @@ TEST(HostileFolders, TwoRunsAtOnceBothSucceedWithTheSingleRunTree) {
         const pid_t b = start_tool(dir.path());
         EXPECT_EQ(wait_status(a), 0) << "round " << round;
         EXPECT_EQ(wait_status(b), 0) << "round " << round;
-        EXPECT_EQ(relative(dir.path()), expected) << "round " << round;
+        EXPECT_EQ(snapshot(dir.path()), expected) << "round " << round;
     }
 }
 
@@ -144,24 +336,26 @@ TEST(HostileFolders, KilledRunLeavesNoPartialFileAndTheNextRunCompletesTheTree) 
     TempDir reference;
     write_many(reference, 1000);
     ASSERT_EQ(run_tool(reference.path()).status, 0);
+    const auto want = snapshot(reference.path());
     const std::string param = read_file(reference / "s1000" / "s1000.param");
     const std::string cell = read_file(reference / "s1000" / "s1000.cell");
 
-    for (const int delay_ms : {20, 50, 100}) {
+    for (const int delay_ms : {20, 50, 100, 150}) {
         TempDir dir;
         write_many(dir, 1000);
         const pid_t pid = start_tool(dir.path());
         std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
         ::kill(pid, SIGKILL);
         wait_status(pid);
-        // Every seed file under its final name is complete.
+        // Every seed file under its final name is complete; the run's
+        // temporary folder holds no final name.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
             if (entry.is_symlink() || !entry.is_regular_file()) continue;
             if (name.ends_with("_DOS.param") || name.ends_with("_DOS.cell")) continue;
+            const auto relative = entry.path().lexically_relative(dir.path());
+            if (relative.begin()->string().starts_with(seeding::temporary_prefix)) continue;
             if (entry.path().parent_path() == dir.path()) continue;
-            // A seed folder still under its temporary name is no final name.
-            if (entry.path().parent_path().filename().string().starts_with(".castep-prep-tmp-")) continue;
             if (name.ends_with(".param")) {
                 EXPECT_EQ(read_file(entry.path()), param) << entry.path();
             } else if (name.ends_with(".cell")) {
@@ -170,15 +364,8 @@ TEST(HostileFolders, KilledRunLeavesNoPartialFileAndTheNextRunCompletesTheTree) 
         }
         const auto rerun = run_tool(dir.path());
         EXPECT_EQ(rerun.status, 0) << rerun.err;
-        auto tree = snapshot(dir.path());
-        auto want = snapshot(reference.path());
-        // Links hold absolute paths of their own working folder.
-        for (auto* t : {&tree, &want}) {
-            for (auto& [name, value] : *t) {
-                if (value.starts_with("-> ")) value = "-> " + std::filesystem::path(value.substr(3)).filename().string();
-            }
-        }
-        EXPECT_EQ(tree, want) << "killed after " << delay_ms << " ms";
+        EXPECT_EQ(rerun.err, "") << "killed after " << delay_ms << " ms";
+        EXPECT_EQ(snapshot(dir.path()), want) << "killed after " << delay_ms << " ms";
     }
 }
 

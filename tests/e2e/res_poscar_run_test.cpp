@@ -138,10 +138,10 @@ TEST(ResPoscarRun, StructureFilesWithOneStemAreRefused) {
     const auto result = run_tool_args(dir.path(), {"--check"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: NaCl.cell, NaCl.res, NaCl.vasp: two structure files for the one seed folder `NaCl`; rename one "
+              "Error: NaCl.cell, NaCl.res, NaCl.vasp: two structure files for the one seed folder \"NaCl\"; rename one "
               "of them\n"
               "\n"
-              "Error: x.poscar, x.res: two structure files for the one seed folder `x`; rename one of them\n");
+              "Error: x.poscar, x.res: two structure files for the one seed folder \"x\"; rename one of them\n");
     EXPECT_EQ(snapshot(dir.path()), before);
 }
 

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "common/nacl_fixture.hpp"
+#include "common/report.hpp"
 #include "common/run_tool.hpp"
 
 namespace {
 
+using test_support::is_report;
 using test_support::listing;
 using test_support::run_tool;
 using test_support::TempDir;
@@ -25,7 +27,7 @@ TEST(RunFailures, EmptyFolder) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Error: Did not find any matching results\n");
+    EXPECT_TRUE(is_report(result.err, "", "no .cell, .cif, .res, .vasp or .poscar files in " + dir.path().string()));
 }
 
 TEST(RunFailures, FolderNamedLikeACellFile) {
@@ -33,11 +35,7 @@ TEST(RunFailures, FolderNamedLikeACellFile) {
     std::filesystem::create_directory(dir / "x.cell");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: x.cell: Error during reading given cell file path: Is a directory (os error 21)\n"
-              "\n"
-              "Caused by:\n"
-              "    Is a directory (os error 21)\n");
+    EXPECT_EQ(result.err, "Error: x.cell: cannot read: Is a directory\n");
 }
 
 TEST(RunFailures, CellFileNotUtf8) {
@@ -45,11 +43,7 @@ TEST(RunFailures, CellFileNotUtf8) {
     dir.write("a.cell", NACL + "! caf\xe9\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: a.cell: Error during reading given cell file path: stream did not contain valid UTF-8\n"
-              "\n"
-              "Caused by:\n"
-              "    stream did not contain valid UTF-8\n");
+    EXPECT_TRUE(is_report(result.err, "a.cell", "UTF-8"));
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"a.cell"});
 }
 
@@ -59,8 +53,7 @@ TEST(RunFailures, MissingPotentialFileStopsBeforeAnythingIsCreated) {
     dir.write("Cl_00PBE.usp", "400 FINE\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: Na_00PBE.usp (needed by NaCl.cell): Error during copy: No such file or directory (os error 2)\n");
+    EXPECT_EQ(result.err, "Error: Na_00PBE.usp (needed by NaCl.cell): no such file in the working folder\n");
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell"}));
 }
 
@@ -72,11 +65,7 @@ TEST(RunFailures, ParseFailureAfterValidFilesWritesNothing) {
     dir.write("c.cell", "%BLOCK LATTICE_CART\n1 0 0\n0 1 0\n0 0 1\n%ENDBLOCK LATTICE_CART\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: c.cell: Error during parsing cell file: Missing lattice parameters and/or ionic positions!\n"
-              "\n"
-              "Caused by:\n"
-              "    Missing lattice parameters and/or ionic positions!\n");
+    EXPECT_TRUE(is_report(result.err, "c.cell", "positions"));
     EXPECT_EQ(listing(dir.path()),
               (std::vector<std::string>{"Cl_00PBE.usp", "Na_00PBE.usp", "a.cell", "b.cell", "c.cell"}));
 }
@@ -88,29 +77,19 @@ TEST(RunFailures, RegularFileInPlaceOfTheSeedFolder) {
     dir.write("NaCl", "not a folder");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: NaCl: Error during creating seed dir: the seed folder exists and is not a folder\n");
+    EXPECT_TRUE(is_report(result.err, "NaCl", "not a folder"));
     EXPECT_EQ(test_support::read_file(dir / "NaCl"), "not a folder");
 }
 
-TEST(RunFailures, MissingTableFileForTheCutoff) {
-    // The cell file names its own pseudopotential files, so the presence
-    // check passes; the cutoff is read from the table's file, which is absent.
+TEST(RunFailures, MissingPotentialFileOfOneStructureIsNamedWithIt) {
+    // The cell file names its own pseudopotential files: those are needed,
+    // and the table's files are not.
     TempDir dir;
     dir.write("NaCl.cell", NACL + "%BLOCK SPECIES_POT\nNa na.usp\nCl cl.usp\n%ENDBLOCK SPECIES_POT\n");
-    dir.write("na.usp", "340 FINE\n");
     dir.write("cl.usp", "400 FINE\n");
-    dir.write("Cl_00PBE.usp", "400 FINE\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: Na_00PBE.usp: Error getting cutoff energy: open potential file failed. No such file or "
-              "directory (os error 2)\n"
-              "\n"
-              "Caused by:\n"
-              "    0: open potential file failed. No such file or directory (os error 2)\n"
-              "    1: No such file or directory (os error 2)\n");
-    // Every cutoff is read before anything is written.
+    EXPECT_EQ(result.err, "Error: na.usp (needed by NaCl.cell): no such file in the working folder\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "NaCl"));
 }
 
@@ -121,11 +100,7 @@ TEST(RunFailures, StructureWithoutIons) {
               "%BLOCK POSITIONS_FRAC\n%ENDBLOCK POSITIONS_FRAC\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: empty.cell:6: Error during parsing cell file: no ions in the positions block\n"
-              "\n"
-              "Caused by:\n"
-              "    no ions in the positions block\n");
+    EXPECT_TRUE(is_report(result.err, "empty.cell:6", "no ions"));
 }
 
 TEST(RunFailures, BinaryPseudopotentialFile) {
@@ -135,13 +110,7 @@ TEST(RunFailures, BinaryPseudopotentialFile) {
     dir.write("Cl_00PBE.usp", "400 FINE\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: Na_00PBE.usp: Error getting cutoff energy: read potential file failed. stream did not "
-              "contain valid UTF-8\n"
-              "\n"
-              "Caused by:\n"
-              "    0: read potential file failed. stream did not contain valid UTF-8\n"
-              "    1: stream did not contain valid UTF-8\n");
+    EXPECT_TRUE(is_report(result.err, "Na_00PBE.usp", "not valid UTF-8"));
 }
 
 TEST(RunFailures, SpecialFilesAreRefusedWithoutReading) {
@@ -152,9 +121,7 @@ TEST(RunFailures, SpecialFilesAreRefusedWithoutReading) {
         ASSERT_EQ(::mkfifo((dir / "pipe.cell").c_str(), 0600), 0);
         const auto result = run_tool(dir.path());
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err,
-                  "Error: pipe.cell: Error during reading given cell file path: not a regular file\n\nCaused by:\n"
-                  "    not a regular file\n");
+        EXPECT_TRUE(is_report(result.err, "pipe.cell", "not a regular file"));
     }
     {
         TempDir dir;
@@ -163,55 +130,47 @@ TEST(RunFailures, SpecialFilesAreRefusedWithoutReading) {
         std::filesystem::create_symlink("/dev/zero", dir / "Na_00PBE.usp");
         const auto result = run_tool(dir.path());
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err,
-                  "Error: Na_00PBE.usp: Error getting cutoff energy: open potential file failed. not a regular "
-                  "file\n\nCaused by:\n"
-                  "    0: open potential file failed. not a regular file\n"
-                  "    1: not a regular file\n");
+        EXPECT_TRUE(is_report(result.err, "Na_00PBE.usp", "not a regular file"));
     }
 }
 
-TEST(RunFailures, DotStemsDoNotNameASeedFolder) {
-    // "..cell" would write its seed files over itself, "...cell" into the parent folder.
-    for (const char* name : {"..cell", "...cell"}) {
-        TempDir dir;
-        add_potentials(dir);
-        dir.write(name, NACL);
-        const auto result = run_tool(dir.path());
-        EXPECT_EQ(result.status, 1);
-        const std::string stem = std::string(name).substr(0, std::string(name).size() - 5);
-        EXPECT_EQ(result.err, "Error: " + stem + ": Error during creating seed dir: the seed name `" + stem +
-                                  "` does not name a folder of its own\n");
-        EXPECT_EQ(test_support::read_file(dir / name), NACL);
-        EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{name, "Cl_00PBE.usp", "Na_00PBE.usp"}));
-    }
-}
-
-TEST(RunFailures, NeededByNamesTheFirstFileThatHoldsTheElement) {
-    // b.cell has no SPECIES_POT block, so the table files of every element of
-    // the folder are needed, K's among them; b does not hold K, a does.
+TEST(RunFailures, HiddenNamesAreNoStructures) {
+    // "..cell" would write its seed files over itself, "...cell" into the
+    // parent folder; an editor's lock file is no structure either.
     TempDir dir;
     add_potentials(dir);
+    for (const char* name : {"..cell", "...cell", ".#NaCl.cell", "._NaCl.cell"}) dir.write(name, "junk");
+    const auto alone = run_tool(dir.path());
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_TRUE(is_report(alone.err, "", "no .cell, .cif, .res, .vasp or .poscar files"));
+    dir.write("NaCl.cell", NACL);
+    const auto result = run_tool(dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{".#NaCl.cell", "...cell", "..cell", "._NaCl.cell",
+                                                             "Cl_00PBE.usp", "NaCl", "NaCl.cell", "Na_00PBE.usp"}));
+}
+
+TEST(RunFailures, NeededByNamesTheFirstStructureThatUsesTheFile) {
+    TempDir dir;
     dir.write("k.usp", "300 FINE\n");
     dir.write("a.cell",
               "%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n"
               "%BLOCK POSITIONS_FRAC\nK 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n"
               "%BLOCK SPECIES_POT\nK k.usp\n%ENDBLOCK SPECIES_POT\n");
-    dir.write("b.cell", NACL);
+    dir.write("b.cell", NACL + "%BLOCK SPECIES_POT\nNa na_own.usp\n%ENDBLOCK SPECIES_POT\n");
+    dir.write("c.cell", NACL);
+    dir.write("Cl_00PBE.usp", "400 FINE\n");
+    dir.write("Na_00PBE.usp", "300 FINE\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: K_00PBE.usp (needed by a.cell): Error during copy: No such file or directory (os error 2)\n");
+    EXPECT_EQ(result.err, "Error: na_own.usp (needed by b.cell): no such file in the working folder\n");
 
-    // A file named in a SPECIES_POT block is needed by the file that names it.
-    TempDir named;
-    add_potentials(named);
-    named.write("a.cell", NACL);
-    named.write("b.cell", NACL + "%BLOCK SPECIES_POT\nNa na_own.usp\n%ENDBLOCK SPECIES_POT\n");
-    const auto own = run_tool(named.path());
-    EXPECT_EQ(own.status, 1);
-    EXPECT_EQ(own.err,
-              "Error: na_own.usp (needed by b.cell): Error during copy: No such file or directory (os error 2)\n");
+    std::filesystem::remove(dir / "Na_00PBE.usp");
+    dir.write("na_own.usp", "300 FINE\n");
+    const auto table = run_tool(dir.path());
+    EXPECT_EQ(table.status, 1);
+    EXPECT_EQ(table.err, "Error: Na_00PBE.usp (needed by c.cell): no such file in the working folder\n");
 }
 
 TEST(RunFailures, BadPseudopotentialFileLeavesTheFolderUntouched) {
@@ -226,12 +185,7 @@ TEST(RunFailures, BadPseudopotentialFileLeavesTheFolderUntouched) {
     const auto before = test_support::snapshot(dir.path());
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: K_00PBE.usp: Error getting cutoff energy: Failed to parse fine energy from pseudopotential "
-              "file.\n"
-              "\n"
-              "Caused by:\n"
-              "    Failed to parse fine energy from pseudopotential file.\n");
+    EXPECT_TRUE(is_report(result.err, "K_00PBE.usp", "no FINE cutoff hint"));
     EXPECT_EQ(test_support::snapshot(dir.path()), before);
 }
 
@@ -242,7 +196,7 @@ TEST(RunFailures, SeedFileThatCannotBeWrittenIsNamed) {
     std::filesystem::create_directories(dir / "NaCl" / "NaCl_DOS.param");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: NaCl/NaCl_DOS.param: Error during writing: Is a directory (os error 21)\n");
+    EXPECT_TRUE(is_report(result.err, "NaCl/NaCl_DOS.param", "a folder is in the way"));
 }
 
 TEST(RunFailures, NamesThatAreNotUtf8AreSkippedWithAWarning) {
@@ -263,7 +217,8 @@ TEST(RunFailures, NamesThatAreNotUtf8AreSkippedWithAWarning) {
     std::filesystem::remove(dir / "NaCl.cell");
     const auto failed = run_tool(dir.path());
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, warnings + "Error: Did not find any matching results\n");
+    ASSERT_TRUE(failed.err.starts_with(warnings));
+    EXPECT_TRUE(is_report(failed.err.substr(warnings.size()), "", "no .cell, .cif, .res, .vasp or .poscar files"));
 }
 
 TEST(RunFailures, ReaderErrorsNameTheFileAndLine) {
@@ -275,25 +230,34 @@ TEST(RunFailures, ReaderErrorsNameTheFileAndLine) {
         std::string message;
     };
     const std::vector<Row> rows = {
-        // A bad line inside a block: that line.
+        // A bad line inside a block: that line, quoting what is wrong.
         {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
-         "Not valid keywords or data in `.cell`"},
-        // A bad field: its line.
-        {lattice + positions + "\nKPOINT_MP_GRID : 4 4 x\n", "NaCl.cell:11", "Unexpected value type"},
+         "expected 3 coordinates, found 2"},
+        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nXx 0.5 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
+         "unknown element \"Xx\""},
+        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5 0,5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
+         "\"0,5\" is not a number"},
+        {"%BLOCK LATTICE_CART\nBhor\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:2",
+         "unknown unit \"Bhor\""},
+        {"%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5 x\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:4",
+         "\"x\" is not a number"},
         // A block without its end line: its header line.
-        {lattice + positions + "%BLOCK SPECIES_MASS\nNa 22.99\n", "NaCl.cell:10", "Fail to get block data"},
+        {lattice + positions + "%BLOCK SPECIES_MASS\nNa 22.99\n", "NaCl.cell:10",
+         "%BLOCK SPECIES_MASS has no %ENDBLOCK SPECIES_MASS"},
+        {lattice + positions + "%BLOCK SPECIES_POTS\nNa na.usp\n%ENDBLOCK SPECIES_POTS\n", "NaCl.cell:10",
+         "unknown block \"SPECIES_POTS\"; did you mean SPECIES_POT?"},
         // Values that cannot be right.
         {"%BLOCK LATTICE_CART\n5 0 0\n0 1e309 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:3",
-         "a lattice or position value that is not finite"},
+         "\"1e309\" is not a finite number"},
         {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl nan 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
-         "a lattice or position value that is not finite"},
+         "\"nan\" is not a finite number"},
         {lattice + positions + "%BLOCK LATTICE_ABC\n5 5 5\n90 90 90\n%ENDBLOCK LATTICE_ABC\n", "NaCl.cell:10",
-         "a second lattice block"},
-        {lattice + positions + positions, "NaCl.cell:10", "a second positions block"},
-        {lattice + "%BLOCK POSITIONS_FRAC\nang\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:6",
-         "no ions in the positions block"},
+         "a second lattice block (LATTICE_ABC)"},
+        {lattice + positions + positions, "NaCl.cell:10", "a second positions block (POSITIONS_FRAC)"},
+        {lattice + "%BLOCK POSITIONS_FRAC\nang\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:6", "no ions in POSITIONS_FRAC"},
         // Missing sections: the file alone.
-        {lattice, "NaCl.cell", "Missing lattice parameters and/or ionic positions!"},
+        {lattice, "NaCl.cell", "no positions block (POSITIONS_FRAC or POSITIONS_ABS)"},
+        {positions, "NaCl.cell", "no lattice block (LATTICE_CART or LATTICE_ABC)"},
     };
     for (const auto& row : rows) {
         TempDir dir;
@@ -302,8 +266,7 @@ TEST(RunFailures, ReaderErrorsNameTheFileAndLine) {
         const auto before = test_support::snapshot(dir.path());
         const auto result = run_tool(dir.path());
         EXPECT_EQ(result.status, 1) << row.place;
-        EXPECT_EQ(result.err, "Error: " + row.place + ": Error during parsing cell file: " + row.message +
-                                  "\n\nCaused by:\n    " + row.message + "\n");
+        EXPECT_TRUE(is_report(result.err, row.place, row.message));
         EXPECT_EQ(test_support::snapshot(dir.path()), before) << row.place;
     }
 }
@@ -315,11 +278,7 @@ TEST(RunFailures, ZeroCutoffHintIsRefused) {
     dir.write("Cl_00PBE.usp", "400 FINE\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Error: Na_00PBE.usp: Error getting cutoff energy: the FINE cutoff hint is 0\n"
-              "\n"
-              "Caused by:\n"
-              "    the FINE cutoff hint is 0\n");
+    EXPECT_TRUE(is_report(result.err, "Na_00PBE.usp", "the FINE cutoff hint is 0"));
 }
 
 TEST(RunFailures, SuccessLineThatCannotBeWritten) {
@@ -328,7 +287,32 @@ TEST(RunFailures, SuccessLineThatCannotBeWritten) {
     dir.write("NaCl.cell", NACL);
     const auto result = run_tool(dir.path(), "/dev/full");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: No space left on device (os error 28)\n");
+    EXPECT_TRUE(is_report(result.err, "", "No space left on device"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunFailures, MemoryThatRunsOutNamesTheStructureAtHand) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#endif
+    // About 40 MB of positions: the file is read, but the structure does not
+    // fit in 64 MiB of address space.
+    TempDir dir;
+    add_potentials(dir);
+    dir.write("a.cell", NACL);
+    std::string big = "%BLOCK LATTICE_CART\n500 0 0\n0 500 0\n0 0 500\n%ENDBLOCK LATTICE_CART\n%BLOCK POSITIONS_FRAC\n";
+    big.reserve(41 << 20);
+    while (big.size() < (40 << 20)) big += "Na 0.1234567890 0.1234567890 0.1234567890\n";
+    big += "%ENDBLOCK POSITIONS_FRAC\n";
+    dir.write("b.cell", big);
+    const auto before = listing(dir.path());
+    const auto result = test_support::run_tool(dir.path(), {}, {.address_space = 64ULL << 20, .seconds = 60});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(is_report(result.err, "b.cell", "Cannot allocate memory"));
+    EXPECT_EQ(listing(dir.path()), before);
 }
 
 }  // namespace

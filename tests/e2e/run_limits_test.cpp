@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/report.hpp"
 #include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
 
@@ -28,8 +29,8 @@ void make_sparse(const std::filesystem::path& path, std::uint64_t size) {
 }
 
 // Runs the binary in `dir` with 1 GiB of address space and a 60-second alarm,
-// and checks status 1 and the whole exit report: `first_line`, then `cause`.
-void expect_refusal_in_seconds(const TempDir& dir, const std::string& first_line, const std::string& cause) {
+// and checks status 1 and the exit report: its place and the text it holds.
+void expect_refusal_in_seconds(const TempDir& dir, const std::string& place, const std::string& text) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #endif
@@ -38,7 +39,7 @@ void expect_refusal_in_seconds(const TempDir& dir, const std::string& first_line
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, first_line + "\n\nCaused by:\n    " + cause + "\n");
+    EXPECT_TRUE(test_support::is_report(result.err, place, text));
     EXPECT_LT(elapsed, std::chrono::seconds(30));
 }
 
@@ -46,8 +47,7 @@ TEST(RunLimits, HugeCellFileIsRefusedBeforeItIsRead) {
     TempDir dir;
     test_support::add_nacl_potentials(dir);
     make_sparse(dir / "NaCl.cell", four_gib);
-    const std::string cause = "the file is larger than 256 MiB, the most that is read";
-    expect_refusal_in_seconds(dir, "Error: NaCl.cell: Error during reading given cell file path: " + cause, cause);
+    expect_refusal_in_seconds(dir, "NaCl.cell", "larger than 256 MiB");
 }
 
 TEST(RunLimits, HugePseudopotentialFileWithoutLineBreaksIsReadInBoundedMemory) {
@@ -55,8 +55,7 @@ TEST(RunLimits, HugePseudopotentialFileWithoutLineBreaksIsReadInBoundedMemory) {
     dir.write("NaCl.cell", test_support::NACL_CELL);
     dir.write("Cl_00PBE.usp", "  400 FINE\n");
     make_sparse(dir / "Na_00PBE.usp", four_gib);
-    const std::string cause = "Failed to parse fine energy from pseudopotential file.";
-    expect_refusal_in_seconds(dir, "Error: Na_00PBE.usp: Error getting cutoff energy: " + cause, cause);
+    expect_refusal_in_seconds(dir, "Na_00PBE.usp", "no FINE cutoff hint");
 }
 
 TEST(RunLimits, FileSizeLimitEndsInAReport) {
@@ -67,9 +66,19 @@ TEST(RunLimits, FileSizeLimitEndsInAReport) {
     const auto result = run_tool(dir.path(), {}, {.file_size = 100});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: NaCl/NaCl.param: Error during writing: File too large (os error 27)\n");
+              "Error: NaCl/NaCl.param: cannot write: File too large\n");
     EXPECT_EQ(test_support::listing(dir.path()),
               (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "Na_00PBE.usp"}));
+
+    // Over a seed folder written before, the old files stay whole and the
+    // run leaves nothing of its own.
+    ASSERT_EQ(run_tool(dir.path()).status, 0);
+    dir.write("NaCl/NaCl.param", "old\n");
+    const auto before = test_support::snapshot(dir.path());
+    const auto again = run_tool(dir.path(), {}, {.file_size = 100});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "Error: NaCl/NaCl.param: cannot write: File too large\n");
+    EXPECT_EQ(test_support::snapshot(dir.path()), before);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(ParamEnums, OtherUnits) {
     {
         using enum LengthUnit;
         expect_texts<LengthUnit>(
-            {{Bohr, "bohr"}, {BohrA0, "a0"}, {Meter, "m"}, {Centimeter, "cm"}, {Nanometer, "nm"}, {Ang, "ang"}});
+            {{Bohr, "bohr"}, {Meter, "m"}, {Centimeter, "cm"}, {Nanometer, "nm"}, {Ang, "ang"}});
     }
     {
         using enum ForceUnit;
@@ -61,7 +61,8 @@ TEST(ParamEnums, OtherUnits) {
     }
     {
         using enum InvLengthUnit;
-        expect_texts<InvLengthUnit>({{Bohr, "1/"}, {Meter, "1/m"}, {Nanometer, "1/nm"}, {Ang, "1/ang"}});
+        expect_texts<InvLengthUnit>(
+            {{Bohr, "1/"}, {Meter, "1/m"}, {Centimeter, "1/cm"}, {Nanometer, "1/nm"}, {Ang, "1/ang"}});
     }
     {
         using enum MassUnit;

@@ -240,7 +240,7 @@ TEST(ParamWriter, UnitsWithEveryKeyword) {
         .force_constant_unit = ForceConstantUnit::DynePerCentimeter,
         .frequency_unit = FrequencyUnit::ElectronVolt,
         .inv_length_unit = InvLengthUnit::Nanometer,
-        .length_unit = LengthUnit::BohrA0,
+        .length_unit = LengthUnit::Bohr,
         .mass_unit = MassUnit::AtomicMassUnit,
         .pressure_unit = PressureUnit::Gpa,
         .time_unit = TimeUnit::Femtosecond,
@@ -253,7 +253,7 @@ TEST(ParamWriter, UnitsWithEveryKeyword) {
               "FORCE_CONSTANT_UNIT : dyne/cm\n"
               "FREQUENCY_UNIT : ev\n"
               "INV_LENGTH_UNIT : 1/nm\n"
-              "LENGTH_UNIT : a0\n"
+              "LENGTH_UNIT : bohr\n"
               "MASS_UNIT : amu\n"
               "PRESSURE_UNIT : gpa\n"
               "TIME_UNIT : fs\n"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "cell/writer.hpp"
@@ -12,95 +13,27 @@ using namespace cell;
 using periodic_table::ElementSymbol;
 using seeding::build_cell_for_task;
 
-// Ions Si, O, O with non-default keyword, spin flag and units, and entries that
-// neither task keeps (a grid, a custom potential, constraints, symmetry).
-CellDocument seed_with_entries() {
-    const LatticeParamBlock lattice{LatticeABC{{0.4, 0.4, 0.5}, {90.0, 90.0, 120.0}}, LengthUnit::Nanometer};
-    const IonicPositionBlock positions{{{ElementSymbol::Si, {0.0, 0.0, 0.0}, std::nullopt},
-                                        {ElementSymbol::O, {1.0, 2.0, 3.0}, Mixture{1, 0.5}},
-                                        {ElementSymbol::O, {-1.0, 0.5, 2.0}, std::nullopt}},
-                                       PositionsKeywords::POSITIONS_ABS,
-                                       true,
-                                       LengthUnit::Bohr};
-    return CellDocument(
-        lattice, positions,
-        std::vector<CellEntries>{
-            KpointSettings{KpointMPGrid{{4, 4, 4}, KpointTarget::Scf}},
-            NCKpointSettings{BSKpointPath{{{0.5, 0.5, 0.5}, {0.0, 0.0, 0.0}}}},
-            SpeciesPotBlock{{{ElementSymbol::Si, "Si_custom.usp"}}},
-            FixAllIons{true},
-            IonicConstraintsBlock{{{1, ElementSymbol::Si, 1, {1.0, 0.0, 0.0}}}},
-            SymmetryOpsBlock{{{{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}}, {0.0, 0.0, 0.0}}}},
-            ExtPressureBlock{{1.0, 0.0, 0.0, 1.0, 0.0, 1.0}, PressureUnits::Atm},
-        });
-}
-
-// The nine entries of the geometry optimisation, for oxygen and silicon.
-std::vector<CellEntries> geometry_entries() {
-    return {
-        KpointSettings{KpointMPSpacing{0.07, InvLengthUnit::Ang, KpointTarget::Scf}},
-        FixAllCell{true},
-        FixCom{false},
-        IonicConstraintsBlock{},
-        ExtEFieldBlock{{0.0, 0.0, 0.0}, EFieldUnit{ChargeUnits::ElementaryCharge, ForceUnits::EvPerAng}},
-        ExtPressureBlock{{0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, PressureUnits::Gpa},
-        SpeciesMassBlock{{{ElementSymbol::O, 15.9989995956}, {ElementSymbol::Si, 28.0849990845}}},
-        SpeciesPotBlock{{{ElementSymbol::O, "O_00PBE.usp"}, {ElementSymbol::Si, "Si_00PBE.usp"}}},
-        SpeciesLCAOStatesBlock{{{ElementSymbol::O, 2}, {ElementSymbol::Si, 2}}},
-    };
-}
-
-TEST(TaskCell, GeometryDocumentKeepsStructureAndReplacesEntries) {
-    const CellDocument seed = seed_with_entries();
-    const CellDocument before = seed;
-    const CellDocument expected(seed.lattice, seed.ionic_positions, geometry_entries());
-    EXPECT_EQ(build_cell_for_task(seed, true), expected);
-    EXPECT_EQ(seed, before);
-}
-
-TEST(TaskCell, DosDocumentAddsThePathSpacingSecond) {
-    const CellDocument seed = seed_with_entries();
-    const CellDocument before = seed;
-    std::vector<CellEntries> entries = geometry_entries();
-    entries.insert(entries.begin() + 1, NCKpointSettings{BSKpointPathSpacing{0.07, InvLengthUnit::Ang}});
-    const CellDocument expected(seed.lattice, seed.ionic_positions, entries);
-    EXPECT_EQ(build_cell_for_task(seed, false), expected);
-    EXPECT_EQ(seed, before);
-}
-
-TEST(TaskCell, NoIonsGiveEmptySpeciesBlocks) {
-    const CellDocument seed(LatticeParamBlock{LatticeCart{}, LengthUnit::Ang}, IonicPositionBlock{});
-    const CellDocument expected(seed.lattice, seed.ionic_positions,
-                                std::vector<CellEntries>{
-                                    KpointSettings{KpointMPSpacing{0.07, InvLengthUnit::Ang, KpointTarget::Scf}},
-                                    FixAllCell{true},
-                                    FixCom{false},
-                                    IonicConstraintsBlock{},
-                                    ExtEFieldBlock{},
-                                    ExtPressureBlock{},
-                                    SpeciesMassBlock{},
-                                    SpeciesPotBlock{},
-                                    SpeciesLCAOStatesBlock{},
-                                });
-    EXPECT_EQ(build_cell_for_task(seed, true), expected);
-}
-
 // Iron's table spin is 4: the seed's spin flag is carried over and shows.
 CellDocument small_seed() {
     const LatticeParamBlock lattice{LatticeCart{{{{2.87, 0.0, 0.0}, {0.0, 2.87, 0.0}, {0.0, 0.0, 2.87}}}},
                                     LengthUnit::Ang};
-    const IonicPositionBlock positions{{{ElementSymbol::Fe, {0.0, 0.0, 0.0}, std::nullopt},
-                                        {ElementSymbol::O, {0.5, 0.5, 0.5}, std::nullopt}},
-                                       PositionsKeywords::POSITIONS_FRAC,
-                                       true,
-                                       LengthUnit::Ang};
-    return CellDocument(lattice, positions,
-                        std::vector<CellEntries>{KpointSettings{KpointMPGrid{{8, 8, 8}, KpointTarget::Scf}}});
+    IonicPositionBlock positions;
+    positions.positions.resize(2);
+    positions.positions[0].element = ElementSymbol::Fe;
+    positions.positions[1].element = ElementSymbol::O;
+    positions.positions[1].coordinates = {0.5, 0.5, 0.5};
+    positions.write_spins = true;
+    return CellDocument(lattice, positions);
 }
 
-TEST(TaskCell, GeometryDocumentText) {
-    // The spacing line ends with a space.
-    EXPECT_EQ(to_string(build_cell_for_task(small_seed(), true)), R"(%BLOCK LATTICE_CART
+std::vector<seeding::SpeciesChoice> species_of(const CellDocument& document) {
+    auto species = seeding::choose_species(document, "seed");
+    EXPECT_TRUE(species.has_value()) << species.error().message();
+    return species.value_or(std::vector<seeding::SpeciesChoice>{});
+}
+
+// The geometry optimisation's cell of small_seed(). The spacing line ends with a space.
+const std::string GEOMETRY_TEXT = R"(%BLOCK LATTICE_CART
     2.870000000000000107     0.000000000000000000     0.000000000000000000
     0.000000000000000000     2.870000000000000107     0.000000000000000000
     0.000000000000000000     0.000000000000000000     2.870000000000000107
@@ -150,64 +83,42 @@ FIX_COM : false
       Fe        3
 %ENDBLOCK SPECIES_LCAO_STATES
 
-)");
+)";
+
+TEST(TaskCell, GeometryDocumentKeepsTheStructureAndTheTaskEntries) {
+    const CellDocument seed = small_seed();
+    const CellDocument before = seed;
+    EXPECT_EQ(to_string(build_cell_for_task(seed, species_of(seed), true)), GEOMETRY_TEXT);
+    EXPECT_EQ(seed, before);
 }
 
-TEST(TaskCell, DosDocumentText) {
-    // The spacing line ends with a space.
-    EXPECT_EQ(to_string(build_cell_for_task(small_seed(), false)), R"(%BLOCK LATTICE_CART
-    2.870000000000000107     0.000000000000000000     0.000000000000000000
-    0.000000000000000000     2.870000000000000107     0.000000000000000000
-    0.000000000000000000     0.000000000000000000     2.870000000000000107
-%ENDBLOCK LATTICE_CART
+TEST(TaskCell, DosDocumentAddsThePathSpacingSecond) {
+    const CellDocument seed = small_seed();
+    std::string expected = GEOMETRY_TEXT;
+    const std::string spacing = "KPOINT_MP_SPACING : 0.07 \n\n";
+    expected.insert(expected.find(spacing) + spacing.size(), "BS_KPOINT_PATH_SPACING : 0.07\n\n");
+    EXPECT_EQ(to_string(build_cell_for_task(seed, species_of(seed), false)), expected);
+}
 
-%BLOCK POSITIONS_FRAC
- Fe  0.0000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  4.0000000000
-  O  0.5000000000000000  0.5000000000000000  0.5000000000000000
-%ENDBLOCK POSITIONS_FRAC
-
-KPOINT_MP_SPACING : 0.07 
-
-BS_KPOINT_PATH_SPACING : 0.07
-
-FIX_ALL_CELL : true
-
-FIX_COM : false
-
-%BLOCK IONIC_CONSTRAINTS
-%ENDBLOCK IONIC_CONSTRAINTS
-
-
-%BLOCK EXTERNAL_EFIELD
-    0.0000000000    0.0000000000    0.0000000000
-%ENDBLOCK EXTERNAL_EFIELD
-
-
-%BLOCK EXTERNAL_PRESSURE
-    0.0000000000    0.0000000000    0.0000000000
-                    0.0000000000    0.0000000000
-                                    0.0000000000
-%ENDBLOCK EXTERNAL_PRESSURE
-
-
-%BLOCK SPECIES_MASS
-       O    15.9989995956
-      Fe    55.8470001221
-%ENDBLOCK SPECIES_MASS
-
-
-%BLOCK SPECIES_POT
-       O  O_00PBE.usp
-      Fe  Fe_00PBE.uspcc
-%ENDBLOCK SPECIES_POT
-
-
-%BLOCK SPECIES_LCAO_STATES
-       O        2
-      Fe        3
-%ENDBLOCK SPECIES_LCAO_STATES
-
-)");
+TEST(TaskCell, SpeciesRowsAreTheChosenOnes) {
+    CellDocument seed = small_seed();
+    seed.ionic_positions.positions[1].label.push_back('a');  // not = "a": a GCC 12 -Wrestrict false positive
+    seed.set_entries(std::vector<CellEntries>{
+        SpeciesPotBlock{{{ElementSymbol::O, "pots/O_soft.usp", "a"}, {ElementSymbol::Fe, "2|1.4|10|12|13|20"}}},
+        SpeciesMassBlock{{{ElementSymbol::O, 17.999, "a"}}},
+        SpeciesLCAOStatesBlock{{{ElementSymbol::Fe, 9, ""}}},
+    });
+    const std::string text = to_string(build_cell_for_task(seed, species_of(seed), true));
+    const auto block = [&text](std::string_view name) {
+        const std::string open = "%BLOCK " + std::string(name) + "\n";
+        const std::size_t start = text.find(open);
+        return text.substr(start + open.size(), text.find("%ENDBLOCK " + std::string(name)) - start - open.size());
+    };
+    // The bare element keeps its row; a labelled species' row is left-aligned.
+    EXPECT_EQ(block("SPECIES_POT"), "       O  O_00PBE.usp\nO:a       O_soft.usp\n      Fe  2|1.4|10|12|13|20\n");
+    EXPECT_EQ(block("SPECIES_MASS"),
+              "       O    15.9989995956\nO:a         17.9990000000\n      Fe    55.8470001221\n");
+    EXPECT_EQ(block("SPECIES_LCAO_STATES"), "       O        2\nO:a             2\n      Fe        9\n");
 }
 
 }  // namespace

@@ -132,4 +132,106 @@ TEST(NumberText, IntegersPadOnTheLeft) {
     EXPECT_EQ(out, "    1-1218446744073709551615");
 }
 
+// ---- Reading ----------------------------------------------------------------
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+// Same value, and same sign of zero.
+void expect_same(double got, double expected) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
+        << "got " << got << ", expected " << expected;
+}
+
+TEST(ParseReal, AcceptsTheGrammarWithCorrectRounding) {
+    struct Row {
+        std::string text;
+        double value;
+    };
+    const Row rows[] = {
+        {"0", 0.0},
+        {"-0", -0.0},
+        {"1", 1.0},
+        {"+1", 1.0},
+        {"-1", -1.0},
+        {"1.", 1.0},
+        {".5", 0.5},
+        {"-.5", -0.5},
+        {"+0.25", 0.25},
+        {"00001", 1.0},
+        {"1.5e3", 1500.0},
+        {"1.5E+3", 1500.0},
+        {"15e-1", 1.5},
+        {"1.e2", 100.0},
+        {".5e1", 5.0},
+        {"0.1", 0.1},
+        {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+        {"9007199254740993", 9007199254740992.0},  // a tie rounds to even
+        {"2.4703282292062328e-324", std::numeric_limits<double>::denorm_min()},
+        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {"1.7976931348623159e308", INF},
+        {"1e400", INF},
+        {"-1e400", -INF},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"0.0001e-320", 0.0},
+        {"100000e-330", 0.0},
+        {"0.001e-321", 0.0},
+        {"1000e305", 1e308},
+        {"10000e305", INF},
+        {"0e99999999999999999999999", 0.0},
+        {"1e99999999999999999999999", INF},
+        {"-1e-99999999999999999999999", -0.0},
+        {"0.00000000000000000000000000000000000000000000000000001e400", INF},
+        {"inf", INF},
+        {"INF", INF},
+        {"+inf", INF},
+        {"-Infinity", -INF},
+        {"iNfInItY", INF},
+        {"1.5d-3", 0.0015},  // Fortran exponents
+        {"2.81D1", 28.1},
+        {"-5.4d+0", -5.4},
+        {"1d400", INF},
+        {"1/3", 1.0 / 3.0},  // fractions
+        {"-1/4", -0.25},
+        {"+2/1", 2.0},
+        {"0/5", 0.0},
+        {"-0/5", -0.0},
+        {"007/0002", 3.5},
+        {"1/3000000000000000000000", 1.0 / 3e21},
+        // Fortran's three-digit exponent without its letter, after a point.
+        {"1.000000000000000-105", 1e-105},
+        {"-2.5+100", -2.5e100},
+        {".5-100", 0.5e-100},
+        {"1.-320", 1e-320},
+        {"1.0+400", INF},
+        {"1.0-400", 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::optional<double> value = support::parse_real(row.text);
+        ASSERT_TRUE(value.has_value());
+        expect_same(*value, row.value);
+    }
+    for (const std::string text : {"nan", "NaN", "-nan", "+NAN"}) {
+        SCOPED_TRACE(text);
+        const std::optional<double> value = support::parse_real(text);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_TRUE(std::isnan(*value));
+    }
+}
+
+TEST(ParseReal, RejectsEverythingElse) {
+    for (const std::string text : {"", "+", "-", ".", "+.", "1..2", "1.2.3", "1e", "1e+", "1E-", "e5", ".e5",
+                                   "1.5d", "1.5D+", "1.5done", "1/0", "1/00", "1/", "1/x", "1/-2", "1/+2",
+                                   "/2", "1/2.5", "1.5/2", "1/2e3", "1/2/3", "1 /2", "1e2/3", "1,5", " 1", "1 ", "1\n", "0x10", "infinit", "infinityy",
+                                   "nana", "in", "n", "1_000", "++1", "+-1", "--1", "1e5.0", "\xD9\xA1",
+                                   "1\xC2\xA0",
+                                   // whole words only, and the letterless exponent only in its one form
+                                   "0,25", "0.25,0.1", "1/4x", "0.5.", "1-105", "1.0-10", "1.0-1050", "1.0--105",
+                                   "1.0-10a", "1/4-105", "1.0e-105-105"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(support::parse_real(text).has_value());
+    }
+}
+
 }  // namespace

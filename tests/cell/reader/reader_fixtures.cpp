@@ -50,9 +50,29 @@ CellDocument document(LatticeParamBlock lattice, IonicPositionBlock positions, s
 
 CellDocument base_document(std::vector<CellEntries> entries) { return document(cube(), one_si(), std::move(entries)); }
 
-Result parse(std::string_view text) {
-    CellParser parser(text);
-    return parser.parse();
+std::string block(std::string_view name, std::string_view body) {
+    std::string text = "%BLOCK ";
+    text += name;
+    text += '\n';
+    text += body;
+    text += "%ENDBLOCK ";
+    text += name;
+    text += '\n';
+    return text;
+}
+
+CellDocument without_lines(CellDocument document) {
+    for (IonicPosition& ion : document.ionic_positions.positions) ion.line = 0;
+    for (CellEntries& entry : *document.entries) {
+        if (auto* m = std::get_if<SpeciesMassBlock>(&entry)) {
+            for (SpeciesMass& row : m->masses) row.line = 0;
+        } else if (auto* p = std::get_if<SpeciesPotBlock>(&entry)) {
+            for (SpeciesPot& row : p->potentials) row.line = 0;
+        } else if (auto* l = std::get_if<SpeciesLCAOStatesBlock>(&entry)) {
+            for (LCAOBasis& row : l->states) row.line = 0;
+        }
+    }
+    return document;
 }
 
 namespace {
@@ -75,53 +95,11 @@ void put_label(std::string& out, const std::string& label) {
     if (!label.empty()) out += ":" + label;
 }
 
-void put_target(std::string& out, KpointTarget target) { put(out, " target=", static_cast<unsigned>(target)); }
-
-void put_kpoints(std::string& out, const KpointListBlock& list) {
-    out += "KpointList";
-    put_target(out, list.target);
-    for (const WeightedKpoint& k : list.kpoints) {
-        out += "\n    k";
-        put(out, k.coordinates);
-        out += " w";
-        put(out, k.weight);
-    }
-}
-
 void put_entry(std::string& out, const CellEntries& entry) {
     std::visit(
         [&out](const auto& e) {
             using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, KpointSettings> || std::is_same_v<E, NCKpointSettings>) {
-                out += std::is_same_v<E, KpointSettings> ? "KpointSettings " : "NCKpointSettings ";
-                std::visit(
-                    [&out](const auto& k) {
-                        using K = std::decay_t<decltype(k)>;
-                        if constexpr (std::is_same_v<K, KpointListBlock>) {
-                            put_kpoints(out, k);
-                        } else if constexpr (std::is_same_v<K, KpointMPGrid>) {
-                            out += "Grid";
-                            for (const std::uint32_t g : k.grid) put(out, " ", g);
-                            put_target(out, k.target);
-                        } else if constexpr (std::is_same_v<K, KpointMPSpacing>) {
-                            out += "Spacing";
-                            put(out, k.spacing);
-                            put(out, " unit=", static_cast<unsigned>(k.unit));
-                            put_target(out, k.target);
-                        } else if constexpr (std::is_same_v<K, BSKpointPath>) {
-                            out += "Path";
-                            for (const Vec3& p : k.points) {
-                                out += "\n    p";
-                                put(out, p);
-                            }
-                        } else {
-                            out += "PathSpacing";
-                            put(out, k.spacing);
-                            put(out, " unit=", static_cast<unsigned>(k.unit));
-                        }
-                    },
-                    e);
-            } else if constexpr (std::is_same_v<E, SpeciesMassBlock>) {
+            if constexpr (std::is_same_v<E, SpeciesMassBlock>) {
                 out += "SpeciesMass";
                 for (const SpeciesMass& m : e.masses) {
                     out += "\n    ";
@@ -154,18 +132,7 @@ void put_entry(std::string& out, const CellEntries& entry) {
 
 }  // namespace
 
-std::string describe(const Result& result) {
-    if (!result) {
-        const std::optional<std::size_t> line = result.error().line();
-        std::string out = "error " + result.error().debug() + " at line ";
-        if (line) {
-            support::append_unsigned(out, *line);
-        } else {
-            out += "(none)";
-        }
-        return out;
-    }
-    const CellDocument& doc = *result;
+std::string describe(const CellDocument& doc) {
     std::string out;
     if (const auto* c = std::get_if<LatticeCart>(&doc.lattice.parameter)) {
         out += "LatticeCart";
@@ -178,12 +145,12 @@ std::string describe(const Result& result) {
         put(out, a.angles);
     }
     out += " unit=";
-    out += to_string(doc.lattice.unit);
+    out += support::unit_text(doc.lattice.unit);
     const IonicPositionBlock& p = doc.ionic_positions;
     out += "\n";
     out += to_string(p.keyword);
     out += " unit=";
-    out += to_string(p.unit);
+    out += support::unit_text(p.unit);
     out += p.write_spins ? " spins" : " no-spins";
     for (const IonicPosition& i : p.positions) {
         out += "\n  ";
@@ -213,13 +180,24 @@ std::string describe(const Result& result) {
 void check_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result got = parse(c.input);
-        const std::string expected_text = describe(c.expected);
-        EXPECT_EQ(describe(got), expected_text);
+        const Result got = read_cell(c.input);
+        if (const auto* refusal = std::get_if<Refusal>(&c.expected)) {
+            ASSERT_FALSE(got.has_value()) << describe(got->document);
+            EXPECT_EQ(got.error().line, refusal->line) << got.error().what;
+            EXPECT_NE(got.error().what.find(refusal->quote), std::string::npos)
+                << got.error().what << " does not quote " << refusal->quote;
+            EXPECT_TRUE(got.error().file.empty());
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << got.error().line << ": " << got.error().what;
+        const CellDocument& expected = std::get<CellDocument>(c.expected);
+        const CellDocument document = without_lines(got->document);
+        const std::string expected_text = describe(expected);
+        EXPECT_EQ(describe(document), expected_text);
         // The dump shows every field exactly; NaN is the one value that can
         // only be compared through it.
         if (expected_text.find("NaN") == std::string::npos) {
-            EXPECT_TRUE(got == c.expected);
+            EXPECT_TRUE(document == expected);
         }
     }
 }

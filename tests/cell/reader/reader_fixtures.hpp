@@ -1,23 +1,25 @@
 #pragma once
-// Shared pieces of the reader tests: a small lattice and positions pair that
-// most inputs start with, builders for expected documents, and a complete
-// text dump of a parse result, so that a failing row shows both sides in full
-// (NaN included, which never compares equal).
+// Shared pieces of the .cell reader tests: a small lattice and positions pair
+// that most inputs start with, builders for expected documents, and a
+// complete text dump of a document, so that a failing row shows both sides in
+// full (NaN included, which never compares equal).
 
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "cell/model.hpp"
-#include "cell/reader/cell_parser.hpp"
+#include "cell/reader/cell_reader.hpp"
 
 namespace cell::testing {
 
-using Result = std::expected<CellDocument, CellParseError>;
+using Result = std::expected<StructureRead, support::Error>;
 
-// A unit cube and one silicon ion at the origin.
+// A unit cube (lines 1 to 5) and one silicon ion at the origin (3 lines).
 inline constexpr std::string_view CUBE = "%BLOCK LATTICE_CART\n1 0 0\n0 1 0\n0 0 1\n%ENDBLOCK LATTICE_CART\n";
 inline constexpr std::string_view ONE_SI = "%BLOCK POSITIONS_FRAC\nSi 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n";
 
@@ -39,16 +41,27 @@ CellDocument document(LatticeParamBlock lattice, IonicPositionBlock positions,
 // The cube and the single silicon ion with the given entries.
 CellDocument base_document(std::vector<CellEntries> entries = {});
 
-Result parse(std::string_view text);
-std::string describe(const Result& result);
+// "%BLOCK NAME", the body, "%ENDBLOCK NAME", each ending its line.
+std::string block(std::string_view name, std::string_view body);
+
+// The document with every input line (of ions and species rows) set to 0.
+CellDocument without_lines(CellDocument document);
+std::string describe(const CellDocument& document);
+
+// A refusal: the line it names and a piece of input its text must quote.
+struct Refusal {
+    std::size_t line;
+    std::string quote;
+};
 
 struct Case {
     std::string name;
     std::string input;
-    Result expected;
+    std::variant<CellDocument, Refusal> expected;
 };
 
-// Parses every input and compares the whole result with the expected one.
+// Reads every input and checks the whole document (input lines aside), or the
+// refusal's line and that its text quotes the given piece.
 void check_cases(const std::vector<Case>& cases);
 
 }  // namespace cell::testing

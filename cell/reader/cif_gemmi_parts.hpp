@@ -1,0 +1,75 @@
+#pragma once
+// Shared by the C++17 files of the CIF reader that include gemmi: the failure
+// they return, and the two jobs cif_gemmi.cpp hands out (the symmetry, the
+// sites). Never included by the C++23 side; see cif_gemmi.hpp.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <gemmi/cifdoc.hpp>
+#include <gemmi/numb.hpp>
+#include <gemmi/symmetry.hpp>
+
+#include "cell/reader/cif_gemmi.hpp"
+
+namespace cell::cif_detail {
+
+namespace cif = gemmi::cif;
+
+// What went wrong, quoting the text at fault, and the 1-based line gemmi
+// names (0 when none).
+struct Failure {
+    std::string what;
+    std::size_t line = 0;
+};
+
+template <class T>
+using Result = std::variant<T, Failure>;
+
+template <class T>
+Failure* failed(Result<T>& result) {
+    return std::get_if<Failure>(&result);
+}
+
+// `text` between backticks, as every message quotes the input.
+std::string backticked(std::string_view text);
+
+// `value` in decimal.
+std::string decimal(std::size_t value);
+
+// The line gemmi gives the item of `column` (a pair or a loop's `loop_`);
+// 0 when none.
+std::size_t line_of(const cif::Column& column);
+
+// A CIF number (an uncertainty in brackets allowed) that is finite; nullopt for
+// anything else, including '?' and '.'.
+std::optional<double> finite_number(const std::string& text);
+
+// Every operation of the structure's space group, the identity first and each
+// once: from the first source the block has of the operations loop, the Hall
+// symbol, the Hermann-Mauguin symbol, the magnetic operations and centrings,
+// and the number alone; just the identity when it has none. Appends a warning
+// when the number alone or nothing gave the group. `alpha` and `gamma` tell a
+// rhombohedral R symbol's two settings apart.
+Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double alpha, double gamma,
+                                                      std::vector<std::string>& warnings);
+
+// An atom site as the file gives it.
+struct SiteRow {
+    GemmiSite site;
+    std::array<double, 3> fract{};
+};
+
+// The sites of the atom-site loop that are atoms, in the order of the rows.
+// Appends a warning for each row skipped as a residual-density peak and one
+// when the file gives magnetic moments.
+Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_number,
+                                        std::vector<std::string>& warnings);
+
+}  // namespace cell::cif_detail

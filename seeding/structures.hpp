@@ -1,0 +1,21 @@
+#pragma once
+// Reading one structure file of the working folder, whatever its format,
+// into the cell document every reader converges on.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "cell/reader/structure_read.hpp"
+#include "support/error.hpp"
+
+namespace seeding {
+
+// Reads and parses the structure file `file_name` of `root`. Errors carry the
+// file (and the line the reader rejected) as their place. `known_regular`:
+// the listing showed a regular file.
+[[nodiscard]] std::expected<cell::StructureRead, support::Error> read_structure(const std::filesystem::path& root,
+                                                                                const std::string& file_name,
+                                                                                bool known_regular = false);
+
+}  // namespace seeding

@@ -1,0 +1,56 @@
+#include "support/units.hpp"
+
+#include "support/text.hpp"
+
+namespace support {
+
+namespace {
+
+bool equals_ascii_ci(std::string_view word, std::string_view text) {
+    return word.size() == text.size() && starts_with_ascii_ci(word, text);
+}
+
+// The member whose written text is the word, in any ASCII letter case.
+template <Unit E>
+std::optional<E> by_written_text(std::string_view word) {
+    const auto& texts = UnitTexts<E>::texts;
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        if (equals_ascii_ci(word, texts[i])) return static_cast<E>(i);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LengthUnit> parse_length_unit(std::string_view word) {
+    if (equals_ascii_ci(word, "a0")) return LengthUnit::Bohr;
+    return by_written_text<LengthUnit>(word);
+}
+
+std::optional<InvLengthUnit> parse_inv_length_unit(std::string_view word) {
+    if (equals_ascii_ci(word, "1/bohr") || equals_ascii_ci(word, "1/a0")) return InvLengthUnit::Bohr;
+    return by_written_text<InvLengthUnit>(word);
+}
+
+std::optional<MassUnit> parse_mass_unit(std::string_view word) { return by_written_text<MassUnit>(word); }
+std::optional<ForceUnit> parse_force_unit(std::string_view word) { return by_written_text<ForceUnit>(word); }
+std::optional<ChargeUnit> parse_charge_unit(std::string_view word) { return by_written_text<ChargeUnit>(word); }
+
+std::optional<PressureUnit> parse_pressure_unit(std::string_view word) {
+    return by_written_text<PressureUnit>(word);
+}
+
+double to_amu(double mass, MassUnit unit) {
+    constexpr double KG_PER_AMU = 1.66053906660e-27;
+    constexpr double G_PER_AMU = 1.66053906660e-24;
+    constexpr double AMU_PER_ELECTRON_MASS = 5.48579909065e-4;
+    switch (unit) {
+        case MassUnit::AtomicMassUnit: return mass;
+        case MassUnit::Kilogram: return mass / KG_PER_AMU;
+        case MassUnit::Gram: return mass / G_PER_AMU;
+        case MassUnit::ElectronMass: return mass * AMU_PER_ELECTRON_MASS;
+    }
+    return mass;
+}
+
+}  // namespace support
