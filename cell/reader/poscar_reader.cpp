@@ -131,17 +131,21 @@ private:
         }
         // A negative scale is the volume the cell must have.
         factor_ = *scale > 0 ? *scale : std::cbrt(-*scale / volume);
+        const auto out_of_range = [&] {
+            return std::unexpected(Error::at_line(
+                scale_number, "the scale " + quoted(scale_text) + " takes the cell out of the range of numbers"));
+        };
         for (Vec3& row : lattice_) {
             for (double& x : row) {
                 const std::optional<double> scaled = scaled_value(x);
-                if (!scaled) {
-                    return std::unexpected(Error::at_line(
-                        scale_number,
-                        "the scale " + quoted(scale_text) + " takes the lattice out of the range of numbers"));
-                }
+                if (!scaled) return out_of_range();
                 x = *scaled;
             }
         }
+        // The volume of the scaled cell must be a number too (a scale of
+        // 1e-128 keeps every value but gives a volume that is no double).
+        const double scaled_volume = std::abs(determinant(lattice_));
+        if (!std::isfinite(scaled_volume) || scaled_volume == 0) return out_of_range();
         return read_species();
     }
 

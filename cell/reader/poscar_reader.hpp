@@ -31,20 +31,21 @@
 // total; a blank line or a line that is not a position line may follow, and
 // everything from there on (velocities, predictor-corrector data) is not read
 // and named among what is not carried over. Words are separated by spaces and
-// tabs; numbers are read in the grammar of the .cell reader.
+// tabs; numbers are read in the shared grammar of support/number_text.hpp.
 //
 // Refused, each at its line and quoting the text at fault: a text that ends
 // early (at the line that is missing); a scale line that is not one finite
 // number, and a scale of 0; a lattice row that is not three finite numbers;
 // lattice rows that give a cell of no volume (below 1e-6 of the product of
-// their lengths) or too large to compute its volume; a missing species line (a VASP 4 file, whose sixth line is
-// the counts); a species word that is not an element symbol; counts that are
-// not whole numbers, not one per species, or that add up to no atom; a mode
-// line other than Direct or Cartesian; fewer position lines than the counts
-// give (at the counts line) and a position line right after the last one
-// (the counts are then too small); a position line of other words; a value
-// that is not a finite number; a scaled value that is not finite; a carriage
-// return inside a line.
+// their lengths) or too large to compute its volume; a missing species line (a
+// VASP 4 file, whose sixth line is the counts); a species word that is not an
+// element symbol; counts that are not whole numbers, not one per species, or
+// that add up to no atom; a mode line other than Direct or Cartesian; fewer
+// position lines than the counts give (at the counts line) and a position line
+// right after the last one (the counts are then too small); a position line of
+// other words; a value that is not a finite number; a scale that takes a value
+// or the cell's volume out of the range of doubles (to an infinity, or from a
+// number to zero); a carriage return inside a line.
 
 #include <expected>
 #include <string_view>

@@ -142,6 +142,11 @@ private:
             return fail("the cell angles " + quoted(texts[4]) + ", " + quoted(texts[5]) + " and " + quoted(texts[6]) +
                         " give a cell of no volume");
         }
+        if (const double volume = values[1] * values[2] * values[3] * std::sqrt(squared);
+            !std::isfinite(volume) || volume == 0) {
+            return fail("the cell lengths " + quoted(texts[1]) + ", " + quoted(texts[2]) + " and " + quoted(texts[3]) +
+                        " give a volume out of the range of numbers");
+        }
         cell_ = LatticeABC{{values[1], values[2], values[3]}, {values[4], values[5], values[6]}};
         return {};
     }

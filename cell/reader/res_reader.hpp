@@ -19,21 +19,21 @@
 // `symbol index x y z occupancy [spin]`: the symbol one of SFAC's, the index
 // its place in SFAC (1 for the first), the coordinates fractional and kept as
 // written (outside [0, 1) too), the occupancy 1, and the optional spin kept as
-// the ion's own spin (written `SPIN=`). Numbers are read in the grammar of the
-// .cell reader; words are separated by spaces and tabs.
+// the ion's own spin (written `SPIN=`). Numbers are read in the shared grammar
+// of support/number_text.hpp; words are separated by spaces and tabs.
 //
 // Refused, each at its line and quoting the text at fault: a first record
 // other than TITL; a second TITL (one structure per file: a file of several
-// structures is refused rather than cut to its first); LATT other than -1,
-// and no LATT at all (SHELX takes a missing LATT for LATT 1, a
-// centrosymmetric lattice); SYMM; any record this list does not name; a cell
-// length not above 0, an angle not strictly between 0 and 180 degrees, or
-// angles that give a cell of no volume (volume below 1e-6 of a*b*c); a
-// symbol that is not an element, not in SFAC, or written twice in SFAC; an
-// index that is not the symbol's place in SFAC; an occupancy other than 1;
-// a value that is not a finite number; a line of other length; anything
-// after END but blank and REM lines; no atoms; a carriage return inside a
-// line. A text without END is refused as cut short.
+// structures is refused rather than cut to its first); LATT other than -1, and
+// no LATT at all (SHELX takes a missing LATT for LATT 1, a centrosymmetric
+// lattice); SYMM; any record this list does not name; a cell length not above
+// 0, an angle not strictly between 0 and 180 degrees, or angles that give a
+// cell of no volume (volume below 1e-6 of a*b*c), or lengths whose volume is
+// out of the range of doubles; a symbol that is not an element, not in SFAC,
+// or written twice in SFAC; an index that is not the symbol's place in SFAC;
+// an occupancy other than 1; a value that is not a finite number; a line of
+// other length; anything after END but blank and REM lines; no atoms; a
+// carriage return inside a line. A text without END is refused as cut short.
 
 #include <expected>
 #include <string_view>

@@ -217,6 +217,8 @@ TEST(ResReader, RefusalsNameTheLineAndQuoteTheText) {
         {"CELL value not finite", "TITL x\nCELL 1.0 4 5 nan 90 90 90\n", 2, "\"nan\""},
         {"cell length 0", "TITL x\nCELL 1.0 4 0 6 90 90 90\n", 2, "\"0\""},
         {"cell angle 180", "TITL x\nCELL 1.0 4 5 6 90 180 90\n", 2, "\"180\""},
+        {"cell volume too large", "TITL x\nCELL 1.0 1e200 1e200 6 90 90 90\n", 2, "\"1e200\""},
+        {"cell volume too small", "TITL x\nCELL 1.0 1e-200 1e-200 1e-200 90 90 90\n", 2, "\"1e-200\""},
         {"cell angles of no volume", "TITL x\nCELL 1.0 4 5 6 120 120 120\n", 2, "\"120\""},
         {"SFAC element unknown", "TITL x\nSFAC Na Xx\n", 2, "\"Xx\""},
         {"SFAC symbol in capitals", "TITL x\nSFAC NA\n", 2, "\"NA\""},
