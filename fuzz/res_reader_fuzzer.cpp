@@ -3,11 +3,11 @@
 // read or undefined behaviour.
 //
 // It also checks what every result promises: a cell of finite positive
-// lengths and angles strictly between 0 and 180 degrees, at least one ion,
-// finite coordinates and spins, ion lines rising within the text, an error
-// with a text and a line within the text; and one property of the format: a
-// text without carriage returns reads the same once every line feed is turned
-// into "\r\n".
+// lengths, angles strictly between 0 and 180 degrees and a finite nonzero
+// volume, at least one ion, finite coordinates and spins, ion lines rising
+// within the text, an error with a text and a line within the text; and one
+// property of the format: a text without carriage returns reads the same once
+// every line feed is turned into "\r\n".
 
 #include <cmath>
 #include <cstddef>
@@ -41,6 +41,11 @@ void check(const std::expected<cell::StructureRead, support::Error>& result, std
     for (const double angle : abc->angles) {
         if (!(angle > 0 && angle < 180)) std::abort();
     }
+    double c[3];
+    for (int i = 0; i < 3; ++i) c[i] = std::cos(abc->angles[i] * 3.14159265358979323846 / 180.0);
+    const double volume = abc->lengths[0] * abc->lengths[1] * abc->lengths[2] *
+                          std::sqrt(1 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2 * c[0] * c[1] * c[2]);
+    if (!(std::isfinite(volume) && volume > 0)) std::abort();
     const auto& positions = document.ionic_positions;
     if (positions.positions.empty() || positions.keyword != cell::PositionsKeywords::POSITIONS_FRAC) std::abort();
     std::size_t previous = 0;
