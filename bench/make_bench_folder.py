@@ -6,6 +6,9 @@ The structures are a mixture of what a high-throughput study feeds the tool:
 2 to 64 atoms of one to four elements drawn from most of the periodic table,
 about one in ten with a lanthanide (so the run switches them to ensemble DFT),
 a few actinides, and one large supercell (512 to 2,048 atoms) in every 500.
+No two atoms are closer than 0.72 Å (the run refuses atoms closer than
+0.5 Å): each sits in a cell of its own of a grid over the lattice, which is
+grown where it is too thin for the grid.
 The text varies the way hand-written and exported files do: Cartesian or
 length-and-angle lattices, fractional or absolute positions, upper or lower
 case keywords, comments, units, SPIN= tags, k-point fields, species blocks.
@@ -15,10 +18,14 @@ cutoff energies on lines such as " 340 FINE", named as the element table
 names it (read from periodic_table/element.cpp, so the two never disagree).
 
 With --atoms A every structure has exactly A atoms instead (one structure of
-100,000 atoms is the large-file case). The output is the same for the same
+100,000 atoms is the large-file case). With --format res the structures are
+written as AIRSS .res files instead (the same elements and numbers of atoms
+for the same seed): a TITL line with energy and pressure, up to 20 REM lines,
+a CELL line of lengths and angles, fractional positions with 6 or 13 decimals
+and, in half of them, a spin column. The output is the same for the same
 arguments.
 
-    bench/make_bench_folder.py OUT_DIR N [--seed S] [--atoms A]
+    bench/make_bench_folder.py OUT_DIR N [--seed S] [--atoms A] [--format cell|res]
 """
 
 import argparse
@@ -45,7 +52,7 @@ def table_files():
     """Element symbol -> pseudopotential file name, from the element table."""
     with open(ELEMENT_SOURCE, encoding="utf-8") as source:
         text = source.read()
-    pairs = re.findall(r'Element\{[^,]*, "([^"]+)", [^,]*, ElementSymbol::(\w+),', text)
+    pairs = re.findall(r'"([^"]+)", [^,]*, ElementSymbol::(\w+),', text)
     if len(pairs) < 100:
         sys.exit(f"could not read the element table from {ELEMENT_SOURCE}")
     return {symbol: file for file, symbol in pairs}
@@ -103,6 +110,49 @@ def lattice(rng):
     return "cart", [(a, 0.0, 0.0), (tilt, b, 0.0), (0.0, rng.uniform(-0.3, 0.3), c)], None
 
 
+# Cell height (distance between opposite faces) per grid step: atoms placed
+# by `spread` are then at least 0.6 * 1.2 = 0.72 Å apart, clear of the run's
+# refusal of atoms closer than 0.5 Å.
+HEIGHT_PER_STEP = 1.2
+
+
+def abc_vectors(lengths, angles):
+    """The vectors of a cell of lengths and angles: a along x, b in the xy plane."""
+    a, b, c = lengths
+    alpha, beta, gamma = (math.radians(x) for x in angles)
+    cx = c * math.cos(beta)
+    cy = c * (math.cos(alpha) - math.cos(beta) * math.cos(gamma)) / math.sin(gamma)
+    return [(a, 0.0, 0.0), (b * math.cos(gamma), b * math.sin(gamma), 0.0),
+            (cx, cy, math.sqrt(c * c - cx * cx - cy * cy))]
+
+
+def heights(vectors):
+    """The distances between opposite faces of the cell."""
+    def cross(u, v):
+        return (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+
+    def norm(u):
+        return math.sqrt(sum(x * x for x in u))
+
+    volume = abs(sum(x * y for x, y in zip(vectors[0], cross(vectors[1], vectors[2]))))
+    return [volume / norm(cross(vectors[(i + 1) % 3], vectors[(i + 2) % 3])) for i in range(3)]
+
+
+def spread(rng, atoms, vectors):
+    """Fractional positions of `atoms` atoms at least 0.72 Å apart, and the
+    factor the lattice must grow by for that: each atom in a cell of its own
+    of a k x k x k grid, moved by up to a fifth of a grid step from its
+    middle, so that two atoms are at least 0.6 grid steps apart along one
+    axis, also across the cell's faces."""
+    k = max(1, math.ceil(atoms ** (1.0 / 3.0) - 1e-9))
+    factor = max(1.0, HEIGHT_PER_STEP * k / min(heights(vectors)))
+    positions = []
+    for cell in rng.sample(range(k ** 3), atoms):
+        steps = (cell // (k * k), (cell // k) % k, cell % k)
+        positions.append(tuple((n + 0.5 + rng.uniform(-0.2, 0.2)) / k for n in steps))
+    return factor, positions
+
+
 def block(keyword, lines, upper):
     name = keyword if upper else keyword.lower()
     begin, end = ("%BLOCK", "%ENDBLOCK") if upper else ("%block", "%endblock")
@@ -119,6 +169,13 @@ def structure_text(rng, index, files, species, counts, supercell):
     if supercell:
         kind, first, second = "cart", [(supercell * 4.0, 0.0, 0.0), (0.0, supercell * 4.0, 0.0),
                                        (0.0, 0.0, supercell * 4.0)], None
+    vectors = first if kind == "cart" else abc_vectors(first, second)
+    factor, positions = spread(rng, sum(counts), vectors)
+    vectors = [tuple(x * factor for x in v) for v in vectors]
+    if kind == "cart":
+        first = vectors
+    else:
+        first = tuple(x * factor for x in first)
     rows = []
     if rng.random() < 0.2:
         rows.append("ang")
@@ -133,11 +190,12 @@ def structure_text(rng, index, files, species, counts, supercell):
     absolute = not supercell and rng.random() < 0.15
     spins = rng.random() < 0.2
     lines = []
+    places = iter(positions)
     for symbol, count in zip(species, counts):
         for _ in range(count):
-            x, y, z = (rng.random() for _ in range(3))
+            x, y, z = next(places)
             if absolute:
-                x, y, z = x * 8.0, y * 8.0, z * 8.0
+                x, y, z = (x * vectors[0][i] + y * vectors[1][i] + z * vectors[2][i] for i in range(3))
             line = f"{symbol:<3}{x:{digits + 4}.{digits}f}{y:{digits + 4}.{digits}f}{z:{digits + 4}.{digits}f}"
             if spins and symbol in MAGNETIC:
                 line += f"   SPIN= {rng.choice(['2.0', '-2.0', '3.0'])}"
@@ -161,12 +219,59 @@ def structure_text(rng, index, files, species, counts, supercell):
     return formula, "".join(out)
 
 
+def cell_parameters(vectors):
+    """Lengths and angles (degrees) of three lattice vectors."""
+    lengths = [math.sqrt(sum(x * x for x in v)) for v in vectors]
+
+    def angle(i, j):
+        dot = sum(x * y for x, y in zip(vectors[i], vectors[j]))
+        return math.degrees(math.acos(dot / (lengths[i] * lengths[j])))
+
+    return lengths, [angle(1, 2), angle(0, 2), angle(0, 1)]
+
+
+def res_text(rng, index, species, counts, supercell):
+    """The structure as AIRSS writes it: every position fractional."""
+    formula = "".join(f"{s}{n if n > 1 else ''}" for s, n in zip(species, counts))
+    kind, first, second = lattice(rng)
+    if supercell:
+        lengths, angles = [supercell * 4.0] * 3, [90.0, 90.0, 90.0]
+    elif kind == "cart":
+        lengths, angles = cell_parameters(first)
+    else:
+        lengths, angles = first, second
+    atoms = sum(counts)
+    factor, positions = spread(rng, atoms, abc_vectors(lengths, angles))
+    lengths = [x * factor for x in lengths]
+    out = [f"TITL {index:06d}-{formula[:20]} {rng.uniform(-0.1, 0.1):.4f} {rng.uniform(20, 40) * atoms:.6f} "
+           f"{rng.uniform(-2000, -100) * atoms:.8E} 0 0 {atoms} (P1) n - 1\n"]
+    for line in range(rng.randint(0, 20)):
+        out.append("REM\n" if line % 5 == 0 else f"REM Run information line {line} of the kind CASTEP writes\n")
+    out.append("CELL 1.54180 " + " ".join(f"{v:10.5f}" for v in list(lengths) + list(angles)) + "\n")
+    out.append("LATT -1\n")
+    out.append("SFAC " + " ".join(species) + "\n")
+    digits = rng.choice([6, 13])
+    spins = rng.random() < 0.5
+    places = iter(positions)
+    for number, (symbol, count) in enumerate(zip(species, counts), start=1):
+        for _ in range(count):
+            # Some coordinates outside [0, 1), as AIRSS writes them.
+            x, y, z = (u - 1.0 if rng.random() < 0.3 else u for u in next(places))
+            line = f"{symbol:<4} {number} {x:{digits + 4}.{digits}f} {y:{digits + 4}.{digits}f} {z:{digits + 4}.{digits}f} 1.0"
+            if spins:
+                line += f" {rng.uniform(-4, 4) if symbol in MAGNETIC else rng.uniform(-0.1, 0.1):6.2f}"
+            out.append(line + "\n")
+    out.append("END\n")
+    return formula, "".join(out)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("out_dir")
     parser.add_argument("count", type=int)
     parser.add_argument("--seed", type=int, default=2024)
     parser.add_argument("--atoms", type=int, default=0, help="atoms of every structure (default: a mixture)")
+    parser.add_argument("--format", choices=["cell", "res"], default="cell", help="file format (default: cell)")
     args = parser.parse_args()
 
     files = table_files()
@@ -190,8 +295,11 @@ def main():
             species = choose_elements(rng, min(atoms, rng.randint(1, 4)))
             counts = split_atoms(rng, atoms, len(species))
         used.update(species)
-        formula, text = structure_text(rng, index, files, species, counts, supercell)
-        name = f"{index:0{width}d}_{formula[:40]}.cell"
+        if args.format == "res":
+            formula, text = res_text(rng, index, species, counts, supercell)
+        else:
+            formula, text = structure_text(rng, index, files, species, counts, supercell)
+        name = f"{index:0{width}d}_{formula[:40]}.{args.format}"
         with open(os.path.join(args.out_dir, name), "w", encoding="utf-8") as cell:
             cell.write(text)
     for symbol in sorted(used):

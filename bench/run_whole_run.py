@@ -18,8 +18,11 @@ folder holding one structure of --big-atoms atoms (default 100,000; 0 skips it).
 Wall time is taken here; user+system time and peak memory come from GNU time
 (/usr/bin/time, Debian package "time").
 
+With --format res the structures are AIRSS .res files (make_bench_folder.py
+--format res) instead of .cell files.
+
     bench/run_whole_run.py --tool build-rel/castep-prep [--sizes 1000 10000] [--runs 5]
-                           [--big-atoms 100000] [--seed 2024] [--work DIR]
+                           [--big-atoms 100000] [--seed 2024] [--work DIR] [--format cell|res]
 """
 
 import argparse
@@ -75,15 +78,15 @@ def load():
         return "unknown"
 
 
-def generate(work, name, count, seed, atoms=0):
+def generate(work, name, count, seed, atoms=0, fmt="cell"):
     source = os.path.join(work, name)
     quiet([sys.executable, os.path.join(HERE, "make_bench_folder.py"), source, str(count), "--seed", str(seed),
-           "--atoms", str(atoms)])
+           "--atoms", str(atoms), "--format", fmt])
     return source
 
 
-def measure_big(tool, work, atoms, runs, seed):
-    source = generate(work, f"input-big-{atoms}", 1, seed, atoms)
+def measure_big(tool, work, atoms, runs, seed, fmt):
+    source = generate(work, f"input-big-{atoms}-{fmt}", 1, seed, atoms, fmt)
     results = []
     for _ in range(runs):
         run_dir = os.path.join(work, "run")
@@ -94,8 +97,8 @@ def measure_big(tool, work, atoms, runs, seed):
     return results
 
 
-def measure(tool, work, count, runs, seed):
-    source = generate(work, f"input-{count}", count, seed)
+def measure(tool, work, count, runs, seed, fmt):
+    source = generate(work, f"input-{count}-{fmt}", count, seed, fmt=fmt)
     inputs = set(os.listdir(source))
     tool_runs, floor_runs = [], []
     for _ in range(runs):
@@ -127,6 +130,7 @@ def main():
     parser.add_argument("--seed", type=int, default=2024)
     parser.add_argument("--big-atoms", type=int, default=100000)
     parser.add_argument("--work", help="scratch folder (default: a new temporary folder)")
+    parser.add_argument("--format", choices=["cell", "res"], default="cell", help="structure files (default: cell)")
     args = parser.parse_args()
 
     tool = os.path.abspath(args.tool)
@@ -135,14 +139,15 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="castep-prep-bench-")
     os.makedirs(work, exist_ok=True)
     print(f"machine: {os.cpu_count()} cores (nproc {len(os.sched_getaffinity(0))}), {cpu_model()}")
-    print(f"tool: {tool}; {args.runs} runs per size, medians; load average at start {load()}")
+    print(f"tool: {tool}; {args.runs} runs per size, medians; .{args.format} files; "
+          f"load average at start {load()}")
     print()
     print(f"{'N':>7} {'tool wall s':>12} {'tool cpu s':>11} {'tool peak MiB':>14} "
           f"{'cp -a wall s':>13} {'cp -a cpu s':>12} {'tool/floor':>11}")
     walls = {}
     try:
         for count in args.sizes:
-            tool_runs, floor_runs = measure(tool, work, count, args.runs, args.seed)
+            tool_runs, floor_runs = measure(tool, work, count, args.runs, args.seed, args.format)
             wall, floor = median(tool_runs, 0), median(floor_runs, 0)
             walls[count] = wall
             print(f"{count:>7} {wall:>12.3f} {median(tool_runs, 1):>11.3f} {median(tool_runs, 2) / 1024:>14.1f} "
@@ -152,7 +157,7 @@ def main():
             small, large = min(walls), max(walls)
             print(f"time({large})/time({small}) = {walls[large] / walls[small]:.2f}")
         if args.big_atoms > 0:
-            big = measure_big(tool, work, args.big_atoms, args.runs, args.seed)
+            big = measure_big(tool, work, args.big_atoms, args.runs, args.seed, args.format)
             print(f"one structure of {args.big_atoms} atoms: wall {median(big, 0):.3f} s, "
                   f"cpu {median(big, 1):.3f} s, peak {median(big, 2) / 1024:.1f} MiB")
     finally:

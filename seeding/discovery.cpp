@@ -15,6 +15,9 @@ struct Suffix {
 constexpr Suffix SUFFIXES[] = {
     {".cell", StructureFormat::Cell},
     {".cif", StructureFormat::Cif},
+    {".res", StructureFormat::Res},
+    {".vasp", StructureFormat::Poscar},
+    {".poscar", StructureFormat::Poscar},
 };
 
 }  // namespace
@@ -26,7 +29,7 @@ std::optional<StructureFormat> structure_format(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view structure_suffixes_text() { return ".cell or .cif"; }
+std::string_view structure_suffixes_text() { return ".cell, .cif, .res, .vasp or .poscar"; }
 
 std::expected<StructureListing, support::Error> list_structure_files(const std::filesystem::path& root) {
     auto entries = fs::list_entries(root);

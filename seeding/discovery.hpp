@@ -20,13 +20,14 @@ namespace seeding {
 
 namespace fs = support::fs;
 
-enum class StructureFormat : std::uint8_t { Cell, Cif };
+enum class StructureFormat : std::uint8_t { Cell, Cif, Res, Poscar };
 
 // The format a file name's suffix gives (exact, lower case: "x.CELL" is no
 // structure file), or nothing.
 [[nodiscard]] std::optional<StructureFormat> structure_format(std::string_view name);
 
-// The suffixes of structure files, for messages: ".cell or .cif".
+// The suffixes of structure files, for messages: ".cell, .cif, .res, .vasp or
+// .poscar".
 [[nodiscard]] std::string_view structure_suffixes_text();
 
 struct StructureListing {

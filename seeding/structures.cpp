@@ -2,6 +2,8 @@
 
 #include "cell/reader/cell_reader.hpp"
 #include "cell/reader/cif_reader.hpp"
+#include "cell/reader/poscar_reader.hpp"
+#include "cell/reader/res_reader.hpp"
 #include "seeding/discovery.hpp"
 #include "seeding/input_limits.hpp"
 #include "support/file_system.hpp"
@@ -14,6 +16,8 @@ std::expected<cell::StructureRead, support::Error> parse(StructureFormat format,
                                                          const std::string& file_name) {
     switch (format) {
         case StructureFormat::Cif: return cell::read_cif_structure(text, file_name);
+        case StructureFormat::Res: return cell::read_res(text);
+        case StructureFormat::Poscar: return cell::read_poscar(text);
         case StructureFormat::Cell: break;
     }
     return cell::read_cell(text);

@@ -53,7 +53,8 @@ TEST(CommandLine, OptionsAndWrongArgumentsLeaveTheFolderAsItIs) {
 
 TEST(CommandLine, HelpNamesWhatTheToolReadsAndWrites) {
     const std::string usage = app::usage_text();
-    for (const char* word : {"--check", "--help", "--version", ".cell", "S_DOS.param", "Exit status"}) {
+    for (const char* word : {"--check", "--help", "--version", ".cell", ".cif", ".res", ".vasp", ".poscar",
+                             "S_DOS.param", "Exit status"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }

@@ -1,0 +1,336 @@
+#include "cell/reader/poscar_reader.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cell/reader/line_words.hpp"
+#include "support/number_text.hpp"
+
+namespace cell {
+
+namespace {
+
+using line_words::finite_number;
+using line_words::quoted;
+using support::Error;
+
+// The smallest volume of a cell, as a fraction of the product of its
+// lengths, that is not taken for no volume at all.
+constexpr double LEAST_VOLUME_FRACTION = 1e-6;
+
+constexpr std::string_view SELECTIVE_DYNAMICS = "Selective dynamics";
+constexpr std::string_view AFTER_POSITIONS = "the lines after the positions (velocities, predictor-corrector data)";
+
+// A selective-dynamics flag as Fortran reads a logical: an optional ".", then
+// T or F in either case, then anything.
+bool is_flag(std::string_view word) {
+    if (word.starts_with('.')) word.remove_prefix(1);
+    return !word.empty() && (word.front() == 'T' || word.front() == 't' || word.front() == 'F' || word.front() == 'f');
+}
+
+double length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+double determinant(const Mat3& m) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+struct Species {
+    ElementSymbol element;
+    std::uint64_t count;
+};
+
+class PoscarReader {
+public:
+    explicit PoscarReader(std::string_view text) : lines_(text) {}
+
+    std::expected<StructureRead, Error> read() {
+        if (auto step = read_head(); !step) return std::unexpected(std::move(step.error()));
+        if (auto step = read_positions(); !step) return std::unexpected(std::move(step.error()));
+        if (auto step = read_tail(); !step) return std::unexpected(std::move(step.error()));
+
+        IonicPositionBlock positions;
+        positions.positions = std::move(ions_);
+        positions.keyword = cartesian_ ? PositionsKeywords::POSITIONS_ABS : PositionsKeywords::POSITIONS_FRAC;
+        positions.write_spins = true;  // as the .cell reader gives it
+        positions.unit = LengthUnit::Ang;
+        return StructureRead{CellDocument(LatticeParamBlock{LatticeCart{lattice_}, LengthUnit::Ang},
+                                          std::move(positions), std::vector<CellEntries>{}),
+                             std::move(not_carried_over_),
+                             {}};
+    }
+
+private:
+    std::unexpected<Error> fail(std::string what) const {
+        return std::unexpected(Error::at_line(lines_.number(), std::move(what)));
+    }
+
+    // A value times the scale factor; nothing when the product overflows or
+    // a value that is not zero becomes zero.
+    std::optional<double> scaled_value(double value) const {
+        const double scaled = value * factor_;
+        if (!std::isfinite(scaled) || (scaled == 0 && value != 0)) return std::nullopt;
+        return scaled;
+    }
+
+    // The next line; an error naming the line that is missing, `what`.
+    std::expected<std::string_view, Error> need(std::string_view what) {
+        const std::optional<std::string_view> line = lines_.next();
+        if (!line) {
+            return std::unexpected(
+                Error::at_line(lines_.number() + 1, "the file ends before the " + std::string(what)));
+        }
+        if (line_words::has_carriage_return(*line)) return fail("carriage return inside the line");
+        return *line;
+    }
+
+    std::expected<void, Error> read_head() {
+        if (auto comment = need("comment line"); !comment) return std::unexpected(std::move(comment.error()));
+
+        auto scale_line = need("scale line");
+        if (!scale_line) return std::unexpected(std::move(scale_line.error()));
+        const std::string_view scale_text = line_words::trim_blanks(*scale_line);
+        if (line_words::count_words(scale_text) != 1) return fail("expected one scale, found " + quoted(scale_text));
+        const auto scale = finite_number(scale_text);
+        if (!scale) return fail("scale " + scale.error());
+        if (*scale == 0) return fail("the scale " + quoted(scale_text) + " is 0");
+        const std::size_t scale_number = lines_.number();
+
+        for (Vec3& row : lattice_) {
+            auto line = need("lattice row");
+            if (!line) return std::unexpected(std::move(line.error()));
+            line_words::Words words(*line);
+            const auto [texts, count] = line_words::first_words<3>(words);
+            if (count != 3) {
+                return fail("expected 3 numbers in a lattice row, found " + quoted(line_words::trim_blanks(*line)));
+            }
+            for (std::size_t i = 0; i < 3; ++i) {
+                auto value = finite_number(texts[i]);
+                if (!value) return fail(std::move(value.error()));
+                row[i] = *value;
+            }
+        }
+        const double volume = std::abs(determinant(lattice_));
+        const double lengths = length(lattice_[0]) * length(lattice_[1]) * length(lattice_[2]);
+        std::string rows = "the lattice rows (lines ";
+        support::append_unsigned(rows, scale_number + 1);
+        rows += " to ";
+        support::append_unsigned(rows, scale_number + 3);
+        if (!std::isfinite(volume) || !std::isfinite(lengths)) {
+            return std::unexpected(Error::at_line(scale_number + 1, rows + ") are too large to compute with"));
+        }
+        if (!(volume > LEAST_VOLUME_FRACTION * lengths)) {
+            return std::unexpected(Error::at_line(scale_number + 1, rows + ") give a cell of no volume"));
+        }
+        // A negative scale is the volume the cell must have.
+        factor_ = *scale > 0 ? *scale : std::cbrt(-*scale / volume);
+        const auto out_of_range = [&] {
+            return std::unexpected(Error::at_line(
+                scale_number, "the scale " + quoted(scale_text) + " takes the cell out of the range of numbers"));
+        };
+        for (Vec3& row : lattice_) {
+            for (double& x : row) {
+                const std::optional<double> scaled = scaled_value(x);
+                if (!scaled) return out_of_range();
+                x = *scaled;
+            }
+        }
+        // The volume of the scaled cell must be a number too (a scale of
+        // 1e-128 keeps every value but gives a volume that is no double).
+        const double scaled_volume = std::abs(determinant(lattice_));
+        if (!std::isfinite(scaled_volume) || scaled_volume == 0) return out_of_range();
+        return read_species();
+    }
+
+    std::expected<void, Error> read_species() {
+        auto species_line = need("species line (element symbols)");
+        if (!species_line) return std::unexpected(std::move(species_line.error()));
+        const std::string_view symbols = line_words::trim_blanks(*species_line);
+        if (symbols.empty()) return fail("expected the species line (element symbols), found an empty line");
+        bool all_whole = true;
+        line_words::Words words(symbols);
+        for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+            all_whole = all_whole && line_words::whole_number(word).has_value();
+        }
+        if (all_whole) {
+            return fail("the species line is missing (a VASP 4 file?): found the counts " + quoted(symbols) +
+                        "; add a line of element symbols above them");
+        }
+        words = line_words::Words(symbols);
+        for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+            const std::optional<ElementSymbol> element = line_words::element_symbol(word);
+            if (!element) return fail("unknown element " + quoted(word) + " on the species line");
+            species_.push_back({*element, 0});
+        }
+
+        auto counts_line = need("counts line");
+        if (!counts_line) return std::unexpected(std::move(counts_line.error()));
+        counts_text_ = line_words::trim_blanks(*counts_line);
+        counts_number_ = lines_.number();
+        const std::size_t count = line_words::count_words(counts_text_);
+        if (count != species_.size()) {
+            std::string what;
+            support::append_unsigned(what, count);
+            what += count == 1 ? " count for " : " counts for ";
+            support::append_unsigned(what, species_.size());
+            what += " species: ";
+            return fail(what + quoted(counts_text_));
+        }
+        words = line_words::Words(counts_text_);
+        for (Species& s : species_) {
+            const std::string_view word = words.next();
+            const std::optional<std::uint64_t> n = line_words::whole_number(word);
+            if (!n) return fail("count " + quoted(word) + " is not a whole number");
+            s.count = *n;
+            total_ = *n > std::numeric_limits<std::uint64_t>::max() - total_ ? std::numeric_limits<std::uint64_t>::max()
+                                                                             : total_ + *n;
+        }
+        if (total_ == 0) return fail("the counts " + quoted(counts_text_) + " give no atoms");
+        return read_mode();
+    }
+
+    std::expected<void, Error> read_mode() {
+        auto mode = need("Direct or Cartesian line");
+        if (!mode) return std::unexpected(std::move(mode.error()));
+        std::string_view text = line_words::trim_blanks(*mode);
+        if (text.starts_with('S') || text.starts_with('s')) {
+            selective_ = true;
+            not_carried_over_.emplace_back(SELECTIVE_DYNAMICS);
+            mode = need("Direct or Cartesian line");
+            if (!mode) return std::unexpected(std::move(mode.error()));
+            text = line_words::trim_blanks(*mode);
+        }
+        const char first = text.empty() ? '\0' : text.front();
+        if (first == 'D' || first == 'd') {
+            cartesian_ = false;
+        } else if (first == 'C' || first == 'c' || first == 'K' || first == 'k') {
+            cartesian_ = true;
+        } else {
+            return fail("expected Direct or Cartesian, found " + quoted(text));
+        }
+        return {};
+    }
+
+    // The error for position lines that end before the counts' total.
+    std::unexpected<Error> too_few(std::uint64_t found) const {
+        std::string what = "the counts " + quoted(counts_text_) + " give ";
+        support::append_unsigned(what, total_);
+        what += " atoms, but ";
+        support::append_unsigned(what, found);
+        what += found == 1 ? " position line follows" : " position lines follow";
+        return std::unexpected(Error::at_line(counts_number_, std::move(what)));
+    }
+
+    std::expected<void, Error> read_positions() {
+        const std::size_t needed = selective_ ? 6 : 3;
+        std::uint64_t read = 0;
+        for (const Species& s : species_) {
+            for (std::uint64_t k = 0; k < s.count; ++k, ++read) {
+                const std::optional<std::string_view> line = lines_.next();
+                if (!line || line_words::trim_blanks(*line).empty()) return too_few(read);
+                if (line_words::has_carriage_return(*line)) return fail("carriage return inside the line");
+                if (auto ion = read_position(*line, s.element, needed); !ion) return ion;
+            }
+        }
+        return {};
+    }
+
+    std::expected<void, Error> read_position(std::string_view line, ElementSymbol element, std::size_t needed) {
+        line_words::Words words(line);
+        std::array<std::string_view, 6> texts{};
+        std::size_t count = 0;
+        for (; count < needed; ++count) {
+            texts[count] = words.next();
+            if (texts[count].empty()) break;
+        }
+        if (count < needed) {
+            std::string what =
+                selective_ ? "expected 3 coordinates and 3 T/F flags, found " : "expected 3 coordinates, found ";
+            support::append_unsigned(what, count);
+            return fail(what + (count == 1 ? " word" : " words"));
+        }
+        IonicPosition ion;
+        ion.element = element;
+        ion.line = lines_.number();
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto value = finite_number(texts[i]);
+            if (!value) return fail(std::move(value.error()));
+            ion.coordinates[i] = *value;
+            if (cartesian_) {
+                const std::optional<double> scaled = scaled_value(*value);
+                if (!scaled)
+                    return fail("coordinate " + quoted(texts[i]) + " times the scale is out of the range of numbers");
+                ion.coordinates[i] = *scaled;
+            }
+        }
+        for (std::size_t i = 3; i < needed; ++i) {
+            if (!is_flag(texts[i])) return fail("selective-dynamics flag " + quoted(texts[i]) + " is not T or F");
+        }
+        // What may follow: nothing, a comment, or the element and a comment.
+        const auto is_comment = [](std::string_view word) {
+            return word.empty() || word.starts_with('!') || word.starts_with('#');
+        };
+        const std::string_view extra = words.next();
+        if (!is_comment(extra)) {
+            const std::optional<ElementSymbol> named = line_words::element_symbol(extra);
+            if (!named || !is_comment(words.next())) {
+                const auto from = static_cast<std::size_t>(extra.data() - line.data());
+                return fail("unexpected " + quoted(line_words::trim_blanks(line.substr(from))) +
+                            " after the coordinates");
+            }
+            if (*named != element) {
+                return fail(quoted(extra) + " after the coordinates is not the element the counts give this atom, " +
+                            quoted(periodic_table::to_string(element)));
+            }
+        }
+        ions_.push_back(std::move(ion));
+        return {};
+    }
+
+    // After the positions: nothing, a blank line or a line that is no
+    // position line; a position line means the counts are too small.
+    std::expected<void, Error> read_tail() {
+        const std::optional<std::string_view> next = lines_.next();
+        if (!next) return {};
+        line_words::Words words(*next);
+        const std::string_view first = words.next();
+        if (!first.empty() && line_words::number(first)) {
+            std::string what = "more position lines than the counts " + quoted(counts_text_) + " give (";
+            support::append_unsigned(what, total_);
+            return fail(what + ")");
+        }
+        bool more = !first.empty();
+        while (!more) {
+            const std::optional<std::string_view> line = lines_.next();
+            if (!line) break;
+            more = !line_words::trim_blanks(*line).empty();
+        }
+        if (more) not_carried_over_.emplace_back(AFTER_POSITIONS);
+        return {};
+    }
+
+    line_words::Lines lines_;
+    Mat3 lattice_{};
+    double factor_ = 1.0;
+    std::vector<Species> species_;
+    std::string_view counts_text_;
+    std::size_t counts_number_ = 0;
+    std::uint64_t total_ = 0;
+    bool selective_ = false;
+    bool cartesian_ = false;
+    std::vector<IonicPosition> ions_;
+    std::vector<std::string> not_carried_over_;
+};
+
+}  // namespace
+
+std::expected<StructureRead, support::Error> read_poscar(std::string_view text) { return PoscarReader(text).read(); }
+
+}  // namespace cell

@@ -1,0 +1,76 @@
+// libFuzzer target: any byte string handed to the .res reader must come back
+// as a structure or an error value, without a crash, a hang, an out-of-bounds
+// read or undefined behaviour.
+//
+// It also checks what every result promises: a cell of finite positive
+// lengths, angles strictly between 0 and 180 degrees and a finite nonzero
+// volume, at least one ion, finite coordinates and spins, ion lines rising
+// within the text, an error with a text and a line within the text; and one
+// property of the format: a text without carriage returns reads the same once
+// every line feed is turned into "\r\n".
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "cell/reader/res_reader.hpp"
+
+namespace {
+
+std::size_t line_count(std::string_view text) {
+    std::size_t lines = 0;
+    for (const char c : text) lines += c == '\n' ? 1 : 0;
+    return lines + 1;
+}
+
+void check(const std::expected<cell::StructureRead, support::Error>& result, std::string_view text) {
+    if (!result) {
+        if (result.error().what.empty() || result.error().line > line_count(text)) std::abort();
+        return;
+    }
+    const cell::CellDocument& document = result->document;
+    const auto* abc = std::get_if<cell::LatticeABC>(&document.lattice.parameter);
+    if (abc == nullptr || document.lattice.unit != cell::LengthUnit::Ang) std::abort();
+    for (const double length : abc->lengths) {
+        if (!(std::isfinite(length) && length > 0)) std::abort();
+    }
+    for (const double angle : abc->angles) {
+        if (!(angle > 0 && angle < 180)) std::abort();
+    }
+    double c[3];
+    for (int i = 0; i < 3; ++i) c[i] = std::cos(abc->angles[i] * 3.14159265358979323846 / 180.0);
+    const double volume = abc->lengths[0] * abc->lengths[1] * abc->lengths[2] *
+                          std::sqrt(1 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2 * c[0] * c[1] * c[2]);
+    if (!(std::isfinite(volume) && volume > 0)) std::abort();
+    const auto& positions = document.ionic_positions;
+    if (positions.positions.empty() || positions.keyword != cell::PositionsKeywords::POSITIONS_FRAC) std::abort();
+    std::size_t previous = 0;
+    for (const cell::IonicPosition& ion : positions.positions) {
+        for (const double x : ion.coordinates) {
+            if (!std::isfinite(x)) std::abort();
+        }
+        if (ion.spin && !std::isfinite(*ion.spin)) std::abort();
+        if (ion.line <= previous || ion.line > line_count(text)) std::abort();
+        previous = ion.line;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto result = cell::read_res(text);
+    check(result, text);
+    if (text.find('\r') == std::string_view::npos) {
+        std::string crlf;
+        for (const char c : text) crlf += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
+        const auto again = cell::read_res(crlf);
+        if (result.has_value() != again.has_value()) std::abort();
+        if (result ? !(result->document == again->document) : !(result.error() == again.error())) std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,148 @@
+// The real binary on folders of .res and POSCAR files beside cell files: what
+// it writes, what it warns about, and how it refuses what cannot be read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/nacl_fixture.hpp"
+#include "common/run_tool.hpp"
+
+namespace {
+
+using test_support::listing;
+using test_support::read_file;
+using test_support::run_tool;
+using test_support::run_tool_args;
+using test_support::snapshot;
+using test_support::TempDir;
+
+const std::filesystem::path DATA = std::filesystem::path(CASTEP_PREP_SOURCE_DIR) / "tests" / "data";
+
+void copy_folder_files(const std::filesystem::path& from, const TempDir& to) {
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        if (entry.is_regular_file() && entry.path().filename() != "SOURCES.tsv") {
+            std::filesystem::copy_file(entry.path(), to / entry.path().filename().string());
+        }
+    }
+}
+
+void add_potentials(const TempDir& dir) {
+    for (const char* pot : {"Li_00PBE.usp", "C_00PBE.usp", "N_00PBE.usp", "O_00PBE.usp", "Si_00PBE.usp", "Ti_00PBE.usp",
+                            "Fe_00PBE.uspcc", "Zn_00PBE.usp", "Cs_00PBE.usp", "Cl_00PBE.usp", "Na_00PBE.usp"}) {
+        dir.write(pot, "  400 FINE\n");
+    }
+}
+
+TEST(ResPoscarRun, MixedFolderSeedsEveryStructure) {
+    TempDir dir;
+    copy_folder_files(DATA / "res", dir);
+    copy_folder_files(DATA / "poscar", dir);
+    add_potentials(dir);
+    dir.write("A.cell", test_support::NACL_CELL);
+    const auto result = run_tool(dir.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
+    EXPECT_EQ(result.err,
+              "warning: FeO_selective_contcar.vasp: not carried over: Selective dynamics, the lines after the "
+              "positions (velocities, predictor-corrector data)\n");
+    for (const char* seed : {"A", "CNO_hand_outside", "LiFeSiO_airss_spins", "LiZn_matador_tab", "TiO2_direct",
+                             "NaCl_cartesian_scaled", "CsCl_negative_scale", "FeO_selective_contcar"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / seed / (std::string(seed) + "_DOS.param"))) << seed;
+    }
+    EXPECT_EQ(listing(dir / "LiFeSiO_airss_spins"),
+              (std::vector<std::string>{"Fe_00PBE.uspcc", "LiFeSiO_airss_spins.cell", "LiFeSiO_airss_spins.param",
+                                        "LiFeSiO_airss_spins_DOS.cell", "LiFeSiO_airss_spins_DOS.param",
+                                        "Li_00PBE.usp", "O_00PBE.usp", "Si_00PBE.usp"}));
+
+    // The spins of the .res spin column, a coordinate outside the cell, and
+    // Cartesian POSCAR positions as absolute positions in Å.
+    const std::string res_cell = read_file(dir / "LiFeSiO_airss_spins" / "LiFeSiO_airss_spins.cell");
+    const std::string res_head =
+        "%BLOCK LATTICE_ABC\n"
+        "    5.412560000000000038     5.412560000000000038     7.714550000000000018\n"
+        "  110.536349999999998772   110.536349999999998772    90.000000000000000000\n"
+        "%ENDBLOCK LATTICE_ABC\n\n"
+        "%BLOCK POSITIONS_FRAC\n"
+        " Li -0.1231400000000000 -0.4414150000000000 -0.3462770000000000 SPIN= -0.0300000000\n";
+    EXPECT_EQ(res_cell.substr(0, res_head.size()), res_head);
+    EXPECT_NE(res_cell.find(" Si  0.3666400000000000  0.3666400000000000 -0.2667200000000000\n"), std::string::npos);
+    EXPECT_NE(res_cell.find(" Fe  0.1046450000000000 -0.3953550000000000  0.2092910000000000 SPIN=  3.7100000000\n"),
+              std::string::npos);
+    EXPECT_NE(read_file(dir / "CNO_hand_outside" / "CNO_hand_outside.cell")
+                  .find("  O  1.1000000000000001  0.0000000000000000  1.1000000000000001\n"),
+              std::string::npos);
+    const std::string poscar_cell = read_file(dir / "NaCl_cartesian_scaled" / "NaCl_cartesian_scaled.cell");
+    const std::string poscar_head =
+        "%BLOCK LATTICE_CART\n"
+        "    0.000000000000000000     2.819999999999999840     2.819999999999999840\n"
+        "    2.819999999999999840     0.000000000000000000     2.819999999999999840\n"
+        "    2.819999999999999840     2.819999999999999840     0.000000000000000000\n"
+        "%ENDBLOCK LATTICE_CART\n\n"
+        "%BLOCK POSITIONS_ABS\n"
+        " Na  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
+        " Cl  1.4099999999999999  1.4099999999999999  1.4099999999999999\n"
+        "%ENDBLOCK POSITIONS_ABS\n";
+    EXPECT_EQ(poscar_cell.substr(0, poscar_head.size()), poscar_head);
+}
+
+// --check names every file that cannot be read, at its line, quoting the
+// text, and writes nothing; a run stops at the first.
+TEST(ResPoscarRun, RefusalsNameTheFileAndLine) {
+    TempDir dir;
+    test_support::add_nacl_potentials(dir);
+    dir.write("a.cell", test_support::NACL_CELL);
+    dir.write("b.res",
+              "TITL b\nCELL 1.0 5.6 5.6 5.6 90 90 90\nLATT -1\nSFAC Na Cl\nNa 1 0 0 0 1.0\nXe 2 0.5 0.5 0.5 1.0\n"
+              "END\n");
+    std::filesystem::copy_file(DATA / "poscar" / "refused" / "NaCl_vasp4.vasp", dir / "c.vasp");
+    dir.write("d.poscar", "NaCl\n5.6\n1 0 0\n0 1 0\n0 0 1\nNa Cl\n1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n0.1 0.1 0.1\n");
+    dir.write("e.res",
+              "TITL e\nCELL 1.0 5.6 5.6 5.6 90 90 90\nLATT -1\nSFAC Na Cl\nNa 1 0 0 0 1.0\nCl 2 0.5 0.5 0.5 1.0\n");
+    const auto before = snapshot(dir.path());
+
+    const auto check = run_tool_args(dir.path(), {"--check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err,
+              "Error: b.res:6: element \"Xe\" is not in SFAC\n"
+              "\n"
+              "Error: c.vasp:6: the species line is missing (a VASP 4 file?): found the counts \"1 1\"; add a line of "
+              "element symbols above them\n"
+              "\n"
+              "Error: d.poscar:11: more position lines than the counts \"1 1\" give (2)\n"
+              "\n"
+              "Error: e.res: no END line: the file may be cut short\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+
+    const auto run = run_tool(dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: b.res:6: element \"Xe\" is not in SFAC\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST(ResPoscarRun, StructureFilesWithOneStemAreRefused) {
+    TempDir dir;
+    test_support::add_nacl_potentials(dir);
+    const std::string res =
+        "TITL\nCELL 1.0 5.6 5.6 5.6 90 90 90\nLATT -1\nSFAC Na Cl\nNa 1 0 0 0 1.0\nCl 2 0.5 0.5 0.5 1.0\nEND\n";
+    const std::string poscar = "NaCl\n5.6\n1 0 0\n0 1 0\n0 0 1\nNa Cl\n1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n";
+    dir.write("NaCl.cell", test_support::NACL_CELL);
+    dir.write("NaCl.res", res);
+    dir.write("NaCl.vasp", poscar);
+    dir.write("NaCl.cello.res", res);  // the stem NaCl.cello, a folder of its own
+    dir.write("x.poscar", poscar);
+    dir.write("x.res", res);
+    const auto before = snapshot(dir.path());
+    const auto result = run_tool_args(dir.path(), {"--check"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "Error: NaCl.cell, NaCl.res, NaCl.vasp: two structure files for the one seed folder \"NaCl\"; rename one "
+              "of them\n"
+              "\n"
+              "Error: x.poscar, x.res: two structure files for the one seed folder \"x\"; rename one of them\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+}  // namespace
