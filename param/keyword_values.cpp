@@ -1,6 +1,5 @@
 #include "param/keyword_values.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -189,12 +188,9 @@ std::expected<QuantityValue, std::string> quantity_value(const ParamValue& value
     expected += ')';
     const auto words = support::split_whitespace(*text);
     if (words.size() != 2) return expected_found(expected, value);
-    double number = 0.0;
-    const std::string_view digits = words[0];
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc{} || end != digits.data() + digits.size() || !std::isfinite(number)) {
-        return expected_found(expected, value);
-    }
+    const auto parsed = support::parse_real(words[0]);
+    if (!parsed || !std::isfinite(*parsed)) return expected_found(expected, value);
+    const double number = *parsed;
     const auto unit = find_ci(words[1], unit_texts);
     if (!unit) {
         std::string message = "unknown unit ";

@@ -1,0 +1,48 @@
+# The program's sources, listed by hand so that a stray file in a source folder
+# is never built by accident and a missing one fails the configuration.
+# app/main.cpp is the program entry and is not part of the library; the files
+# of the CIF reader that include gemmi are a library of their own
+# (cmake/gemmi.cmake).
+set(CASTEP_PREP_SOURCES
+  support/error.cpp
+  support/file_system.cpp
+  support/near_miss.cpp
+  support/number_read.cpp
+  support/number_text.cpp
+  support/text.cpp
+  support/units.cpp
+  periodic_table/element.cpp
+  cell/close_atoms.cpp
+  cell/model.cpp
+  cell/writer.cpp
+  cell/reader/cell_reader.cpp
+  cell/reader/cell_rows.cpp
+  cell/reader/cif_reader.cpp
+  cell/reader/line_words.cpp
+  cell/reader/poscar_reader.cpp
+  cell/reader/res_reader.cpp
+  param/keyword_values.cpp
+  param/set_keyword.cpp
+  param/templates.cpp
+  param/writer.cpp
+  seeding/checks.cpp
+  seeding/cutoffs.cpp
+  seeding/discovery.cpp
+  seeding/energy_cutoff.cpp
+  seeding/seed_content.cpp
+  seeding/seed_slots.cpp
+  seeding/seed_writer.cpp
+  seeding/settings.cpp
+  seeding/settings_template.cpp
+  seeding/species.cpp
+  seeding/structures.cpp
+  seeding/study.cpp
+  seeding/task_cell.cpp
+  seeding/temporaries.cpp
+  seeding/toml_tree.cpp
+  seeding/warnings.cpp
+  app/command_line.cpp
+  app/driver.cpp
+  app/exit_report.cpp
+  app/progress.cpp)
+list(TRANSFORM CASTEP_PREP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/../)
