@@ -74,16 +74,9 @@ TEST(ResPoscarRun, MixedFolderSeedsEveryStructure) {
                   .find("  O  1.1000000000000001  0.0000000000000000  1.1000000000000001\n"),
               std::string::npos);
     const std::string poscar_cell = read_file(dir / "NaCl_cartesian_scaled" / "NaCl_cartesian_scaled.cell");
-    const std::string poscar_head =
-        "%BLOCK LATTICE_CART\n"
-        "    0.000000000000000000     2.819999999999999840     2.819999999999999840\n"
-        "    2.819999999999999840     0.000000000000000000     2.819999999999999840\n"
-        "    2.819999999999999840     2.819999999999999840     0.000000000000000000\n"
-        "%ENDBLOCK LATTICE_CART\n\n"
-        "%BLOCK POSITIONS_ABS\n"
-        " Na  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
-        " Cl  1.4099999999999999  1.4099999999999999  1.4099999999999999\n"
-        "%ENDBLOCK POSITIONS_ABS\n";
+    // The lattice and positions the POSCAR reader's own test expects.
+    const std::string poscar_head = read_file(std::filesystem::path(CASTEP_PREP_SOURCE_DIR) / "tests" / "data" /
+                                              "expected" / "rock_salt_from_cartesian_poscar.cell");
     EXPECT_EQ(poscar_cell.substr(0, poscar_head.size()), poscar_head);
 }
 

@@ -14,6 +14,7 @@
 
 #include "cell/reader/cif_reader.hpp"
 #include "cell/writer.hpp"
+#include "reader_fixtures.hpp"
 
 namespace cell {
 namespace {
@@ -21,21 +22,7 @@ namespace {
 using E = ElementSymbol;
 using Warnings = std::vector<std::string>;
 
-std::string data_file(std::string_view name) {
-    const std::string path = std::string(CASTEP_PREP_SOURCE_DIR) + "/tests/data/cif/" + std::string(name);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_TRUE(in.good()) << path;
-    return text.str();
-}
-
-// The written cell, or the error, so that a failing case shows all of it.
-std::string written(std::string_view text) {
-    const auto result = read_cif_structure(text, "test.cif");
-    if (!result) return "error at line " + std::to_string(result.error().line) + ": " + result.error().what;
-    return to_string(result->document);
-}
+std::string written(std::string_view text) { return testing::written_or_error(read_cif_structure(text, "test.cif")); }
 
 Warnings warnings_of(std::string_view text) {
     const auto result = read_cif_structure(text, "test.cif");
@@ -167,7 +154,7 @@ TEST(CifReader, TestFilesGiveTheirWholeCellsAndWarnings) {
          {}},
     };
     for (const Case& c : cases) {
-        const std::string text = data_file(c.file);
+        const std::string text = testing::data_file("cif", c.file);
         EXPECT_EQ(written(text), c.cell) << c.file;
         EXPECT_EQ(warnings_of(text), c.warnings) << c.file;
     }
@@ -177,7 +164,7 @@ TEST(CifReader, TestFilesGiveTheirWholeCellsAndWarnings) {
 // fractional positions, spins asked for, no line (a CIF ion may stand for
 // many rows), an empty entry list; nothing left out.
 TEST(CifReader, WholeRead) {
-    const auto result = read_cif_structure(data_file("CsCl_P1.cif"), "CsCl_P1.cif");
+    const auto result = read_cif_structure(testing::data_file("cif", "CsCl_P1.cif"), "CsCl_P1.cif");
     ASSERT_TRUE(result) << result.error().what;
     IonicPosition cs;
     cs.element = E::Cs;
@@ -200,7 +187,7 @@ TEST(CifReader, WholeRead) {
 // The same rock salt whatever names its space group, each source alone and
 // in order of precedence when several are given.
 TEST(CifReader, SpaceGroupSources) {
-    const std::string nacl = data_file("NaCl.cif");
+    const std::string nacl = testing::data_file("cif", "NaCl.cif");
     const std::string symbol = "_symmetry_space_group_name_H-M 'F m -3 m'\n_symmetry_Int_Tables_number 225\n";
     ASSERT_NE(nacl.find(symbol), std::string::npos);
     const std::string number_warning = "space group given only by number 225; its standard setting F m -3 m was used";

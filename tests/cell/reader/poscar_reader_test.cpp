@@ -6,37 +6,23 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cell/writer.hpp"
+#include "reader_fixtures.hpp"
 #include "support/number_text.hpp"
 
 namespace cell {
 namespace {
 
-std::string data_file(std::string_view name) {
-    const std::string path = std::string(CASTEP_PREP_SOURCE_DIR) + "/tests/data/poscar/" + std::string(name);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_TRUE(in.good()) << path;
-    return text.str();
-}
-
 // The written cell and what is not carried over, or the error's line and
 // text, so a failing case shows all of it.
 std::string written(std::string_view text) {
     const auto result = read_poscar(text);
-    if (!result) {
-        std::string out = "error at line ";
-        support::append_unsigned(out, result.error().line);
-        return out + ": " + result.error().what;
-    }
-    std::string out = to_string(result->document);
+    std::string out = testing::written_or_error(result);
+    if (!result) return out;
     for (const std::string& name : result->not_carried_over) out += "not carried over: " + name + "\n";
     return out;
 }
@@ -76,15 +62,7 @@ TEST(PoscarReader, TestFilesGiveTheirWholeCells) {
          "9 10 11 12 13 14"},
         // Lattice and Cartesian positions times the scale 5.64, in Å.
         {"NaCl_cartesian_scaled.poscar",
-         "%BLOCK LATTICE_CART\n"
-         "    0.000000000000000000     2.819999999999999840     2.819999999999999840\n"
-         "    2.819999999999999840     0.000000000000000000     2.819999999999999840\n"
-         "    2.819999999999999840     2.819999999999999840     0.000000000000000000\n"
-         "%ENDBLOCK LATTICE_CART\n\n"
-         "%BLOCK POSITIONS_ABS\n"
-         " Na  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
-         " Cl  1.4099999999999999  1.4099999999999999  1.4099999999999999\n"
-         "%ENDBLOCK POSITIONS_ABS\n\n",
+         testing::data_file("expected", "rock_salt_from_cartesian_poscar.cell") + "\n",
          "9 10"},
         // The scale -128 is the volume: rows of volume 16 grow by 2.
         {"CsCl_negative_scale.vasp",
@@ -117,7 +95,7 @@ TEST(PoscarReader, TestFilesGiveTheirWholeCells) {
          "10 11 12 13"},
     };
     for (const Case& c : cases) {
-        const std::string text = data_file(c.file);
+        const std::string text = testing::data_file("poscar", c.file);
         EXPECT_EQ(written(text), c.cell) << c.file;
         const auto result = read_poscar(text);
         ASSERT_TRUE(result) << c.file;
@@ -127,7 +105,7 @@ TEST(PoscarReader, TestFilesGiveTheirWholeCells) {
 }
 
 TEST(PoscarReader, VaspFourFileIsRefusedForItsMissingSpeciesLine) {
-    const auto result = read_poscar(data_file("refused/NaCl_vasp4.vasp"));
+    const auto result = read_poscar(testing::data_file("poscar", "refused/NaCl_vasp4.vasp"));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().line, 6U);
     EXPECT_NE(result.error().what.find("species line is missing"), std::string::npos) << result.error().what;

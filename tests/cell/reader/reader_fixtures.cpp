@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -200,6 +202,18 @@ void check_cases(const std::vector<Case>& cases) {
             EXPECT_TRUE(document == expected);
         }
     }
+}
+
+std::string data_file(std::string_view folder, std::string_view name) {
+    std::string path = std::string(CASTEP_PREP_SOURCE_DIR) + "/tests/data/";
+    path += folder;
+    path += '/';
+    path += name;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(in.good()) << path;
+    return text.str();
 }
 
 }  // namespace cell::testing

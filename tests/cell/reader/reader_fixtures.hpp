@@ -14,6 +14,7 @@
 
 #include "cell/model.hpp"
 #include "cell/reader/cell_reader.hpp"
+#include "cell/writer.hpp"
 
 namespace cell::testing {
 
@@ -59,6 +60,17 @@ struct Case {
     std::string input;
     std::variant<CellDocument, Refusal> expected;
 };
+
+// The bytes of tests/data/FOLDER/NAME; a missing file fails the test.
+std::string data_file(std::string_view folder, std::string_view name);
+
+// The written cell of a reader's result, or the error's line and text, so
+// that a failing case shows all of it.
+template <class Result>
+std::string written_or_error(const Result& result) {
+    if (!result) return "error at line " + std::to_string(result.error().line) + ": " + result.error().what;
+    return to_string(result->document);
+}
 
 // Reads every input and checks the whole document (input lines aside), or the
 // refusal's line and that its text quotes the given piece.

@@ -6,37 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cell/writer.hpp"
+#include "reader_fixtures.hpp"
 #include "support/number_text.hpp"
 
 namespace cell {
 namespace {
 
-std::string data_file(std::string_view name) {
-    const std::string path = std::string(CASTEP_PREP_SOURCE_DIR) + "/tests/data/res/" + std::string(name);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_TRUE(in.good()) << path;
-    return text.str();
-}
-
-// The written cell, or the error's line and text, so a failing case shows all of it.
-std::string written(std::string_view text) {
-    const auto result = read_res(text);
-    if (!result) {
-        std::string out = "error at line ";
-        support::append_unsigned(out, result.error().line);
-        return out + ": " + result.error().what;
-    }
-    return to_string(result->document);
-}
+std::string written(std::string_view text) { return testing::written_or_error(read_res(text)); }
 
 // Per ion: its line, and "s" when it has a spin of its own.
 std::string lines_and_spins(const StructureRead& read) {
@@ -120,7 +101,7 @@ TEST(ResReader, TestFilesGiveTheirWholeCells) {
          "8 9 10 11 12 13"},
     };
     for (const Case& c : cases) {
-        const auto result = read_res(data_file(c.file));
+        const auto result = read_res(testing::data_file("res", c.file));
         ASSERT_TRUE(result) << c.file << ": " << result.error().line << ": " << result.error().what;
         EXPECT_EQ(to_string(result->document), c.cell) << c.file;
         EXPECT_EQ(lines_and_spins(*result), c.lines) << c.file;
