@@ -193,13 +193,7 @@ TEST(PoscarReader, WhatIsNotCarriedOver) {
 TEST(PoscarReader, RefusalsNameTheLineAndQuoteTheText) {
     const std::string lattice = "x\n1.0\n4 0 0\n0 4 0\n0 0 4\n";  // lines 1 to 5
     const std::string head = lattice + "Na Cl\n1 1\n";            // to line 7
-    struct Case {
-        std::string name;
-        std::string text;
-        std::size_t line;
-        std::string quoted;  // must appear in the message
-    };
-    const std::vector<Case> cases = {
+    const std::vector<testing::TextRefusal> cases = {
         {"empty text", "", 1, "comment line"},
         {"ends before the scale", "x\n", 2, "scale"},
         {"ends in the lattice", "x\n1\n4 0 0\n0 4 0\n", 5, "lattice row"},
@@ -248,12 +242,7 @@ TEST(PoscarReader, RefusalsNameTheLineAndQuoteTheText) {
         {"two words after the coordinates", head + "Direct\n0 0 0 Na Na\n", 9, "\"Na Na\""},
         {"a lone carriage return", "x\n1.0\r4 0 0\n", 2, "carriage return"},
     };
-    for (const Case& c : cases) {
-        const auto result = read_poscar(c.text);
-        ASSERT_FALSE(result) << c.name;
-        EXPECT_EQ(result.error().line, c.line) << c.name << ": " << result.error().what;
-        EXPECT_NE(result.error().what.find(c.quoted), std::string::npos) << c.name << ": " << result.error().what;
-    }
+    testing::check_refusals(cases, [](std::string_view text) { return read_poscar(text); });
 }
 
 }  // namespace

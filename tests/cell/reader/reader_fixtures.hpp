@@ -4,6 +4,8 @@
 // complete text dump of a document, so that a failing row shows both sides in
 // full (NaN included, which never compares equal).
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <expected>
 #include <optional>
@@ -70,6 +72,28 @@ template <class Result>
 std::string written_or_error(const Result& result) {
     if (!result) return "error at line " + std::to_string(result.error().line) + ": " + result.error().what;
     return to_string(result->document);
+}
+
+// A text a reader refuses: the line the error names and a piece of the text
+// its message must quote.
+struct TextRefusal {
+    std::string name;
+    std::string text;
+    std::size_t line;
+    std::string quoted;
+};
+
+// Reads every text with `read` and checks that it is refused at its line with
+// the quote in the message, with no file named (the caller adds the file).
+template <class Read>
+void check_refusals(const std::vector<TextRefusal>& cases, Read read) {
+    for (const TextRefusal& c : cases) {
+        const auto result = read(c.text);
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error().line, c.line) << c.name << ": " << result.error().what;
+        EXPECT_NE(result.error().what.find(c.quoted), std::string::npos) << c.name << ": " << result.error().what;
+        EXPECT_TRUE(result.error().file.empty()) << c.name;
+    }
 }
 
 // Reads every input and checks the whole document (input lines aside), or the

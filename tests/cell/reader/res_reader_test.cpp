@@ -167,13 +167,7 @@ TEST(ResReader, SpellingsThatReadAlike) {
 TEST(ResReader, RefusalsNameTheLineAndQuoteTheText) {
     const std::string head = "TITL x\nCELL 1.0 4 5 6 90 90 90\nLATT -1\nSFAC Na Cl\n";  // lines 1 to 4
     const std::string na = "Na 1 0 0 0 1.0\n";
-    struct Case {
-        std::string name;
-        std::string text;
-        std::size_t line;
-        std::string quoted;  // must appear in the message
-    };
-    const std::vector<Case> cases = {
+    const std::vector<testing::TextRefusal> cases = {
         {"empty text", "", 0, "no TITL"},
         {"only REM lines", "REM a\n\nREM b\n", 0, "no TITL"},
         {"first record not TITL", "REM\nCELL 1 4 5 6 90 90 90\n", 2, "\"CELL\""},
@@ -218,13 +212,7 @@ TEST(ResReader, RefusalsNameTheLineAndQuoteTheText) {
         {"spin not a number", head + "Na 1 0 0 0 1.0 up\n", 5, "\"up\""},
         {"a lone carriage return", "TITL x\rCELL 1.0 4 5 6 90 90 90\n", 1, "carriage return"},
     };
-    for (const Case& c : cases) {
-        const auto result = read_res(c.text);
-        ASSERT_FALSE(result) << c.name;
-        EXPECT_EQ(result.error().line, c.line) << c.name << ": " << result.error().what;
-        EXPECT_NE(result.error().what.find(c.quoted), std::string::npos) << c.name << ": " << result.error().what;
-        EXPECT_TRUE(result.error().file.empty()) << c.name;
-    }
+    testing::check_refusals(cases, [](std::string_view text) { return read_res(text); });
 }
 
 // A quotation of a long text is cut, so that one bad line of megabytes does
