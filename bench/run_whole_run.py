@@ -19,10 +19,13 @@ Wall time is taken here; user+system time and peak memory come from GNU time
 (/usr/bin/time, Debian package "time").
 
 With --format res the structures are AIRSS .res files (make_bench_folder.py
---format res) instead of .cell files.
+--format res) instead of .cell files. With --settings FILE the working folder
+also holds FILE as its castep-prep.toml (bench/study_settings.toml is a
+study's usual one).
 
     bench/run_whole_run.py --tool build-rel/castep-prep [--sizes 1000 10000] [--runs 5]
                            [--big-atoms 100000] [--seed 2024] [--work DIR] [--format cell|res]
+                           [--settings FILE]
 """
 
 import argparse
@@ -97,8 +100,10 @@ def measure_big(tool, work, atoms, runs, seed, fmt):
     return results
 
 
-def measure(tool, work, count, runs, seed, fmt):
+def measure(tool, work, count, runs, seed, fmt, settings):
     source = generate(work, f"input-{count}-{fmt}", count, seed, fmt=fmt)
+    if settings:
+        shutil.copyfile(settings, os.path.join(source, "castep-prep.toml"))
     inputs = set(os.listdir(source))
     tool_runs, floor_runs = [], []
     for _ in range(runs):
@@ -131,6 +136,7 @@ def main():
     parser.add_argument("--big-atoms", type=int, default=100000)
     parser.add_argument("--work", help="scratch folder (default: a new temporary folder)")
     parser.add_argument("--format", choices=["cell", "res"], default="cell", help="structure files (default: cell)")
+    parser.add_argument("--settings", help="a castep-prep.toml to put in the working folder")
     args = parser.parse_args()
 
     tool = os.path.abspath(args.tool)
@@ -140,14 +146,14 @@ def main():
     os.makedirs(work, exist_ok=True)
     print(f"machine: {os.cpu_count()} cores (nproc {len(os.sched_getaffinity(0))}), {cpu_model()}")
     print(f"tool: {tool}; {args.runs} runs per size, medians; .{args.format} files; "
-          f"load average at start {load()}")
+          f"settings {args.settings or 'none'}; load average at start {load()}")
     print()
     print(f"{'N':>7} {'tool wall s':>12} {'tool cpu s':>11} {'tool peak MiB':>14} "
           f"{'cp -a wall s':>13} {'cp -a cpu s':>12} {'tool/floor':>11}")
     walls = {}
     try:
         for count in args.sizes:
-            tool_runs, floor_runs = measure(tool, work, count, args.runs, args.seed, args.format)
+            tool_runs, floor_runs = measure(tool, work, count, args.runs, args.seed, args.format, args.settings)
             wall, floor = median(tool_runs, 0), median(floor_runs, 0)
             walls[count] = wall
             print(f"{count:>7} {wall:>12.3f} {median(tool_runs, 1):>11.3f} {median(tool_runs, 2) / 1024:>14.1f} "
