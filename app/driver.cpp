@@ -199,7 +199,7 @@ int run(int argc, const char* const* argv) {
     try {
         return run_command(argc, argv, doing);
     } catch (const std::bad_alloc&) {
-        support::Error error = support::Error::from_os(ENOMEM, "not enough memory");
+        support::Error error = support::Error::from_os(ENOMEM);
         error.file = doing.text();
         write_out(stderr, render_exit_report(error));
         return 1;

@@ -51,24 +51,4 @@ struct Error {
     bool operator==(const Error&) const = default;
 };
 
-// The common face of the error types still to be folded into `Error`: a
-// message, an optional underlying cause and a debug form.
-class LegacyError {
-public:
-    virtual ~LegacyError() = default;
-    // The text a user reads.
-    [[nodiscard]] virtual std::string message() const = 0;
-    // The error this one wraps and reports as its cause, or nullptr.
-    [[nodiscard]] virtual const LegacyError* cause() const { return nullptr; }
-    // A developer-facing form naming the variant and its payload.
-    [[nodiscard]] virtual std::string debug() const = 0;
-
-protected:
-    LegacyError() = default;
-    LegacyError(const LegacyError&) = default;
-    LegacyError(LegacyError&&) = default;
-    LegacyError& operator=(const LegacyError&) = default;
-    LegacyError& operator=(LegacyError&&) = default;
-};
-
 }  // namespace support

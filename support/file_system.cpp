@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <new>
+#include <memory>
 
 #include "support/number_text.hpp"
 #include "support/text.hpp"
@@ -147,25 +147,21 @@ std::expected<std::string, Error> read_to_string(const Path& path, std::uint64_t
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_size) {
         return std::unexpected(too_large(max_size));
     }
-    try {
-        std::string text;
-        if (S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
-        char buffer[65536];
-        for (;;) {
-            auto n = read_some(fd.get(), buffer, sizeof buffer);
-            if (!n) return std::unexpected(std::move(n.error()));
-            if (*n == 0) break;
-            // A file that grows while it is read is held to the same limit.
-            if (text.size() + *n > max_size) return std::unexpected(too_large(max_size));
-            text.append(buffer, *n);
-            // A regular file ends where a read comes back short.
-            if (known_regular && *n < sizeof buffer) break;
-        }
-        if (!is_valid_utf8(text)) return std::unexpected(invalid_utf8());
-        return text;
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(Error::from_os(ENOMEM));
+    std::string text;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        auto n = read_some(fd.get(), buffer, sizeof buffer);
+        if (!n) return std::unexpected(std::move(n.error()));
+        if (*n == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        if (text.size() + *n > max_size) return std::unexpected(too_large(max_size));
+        text.append(buffer, *n);
+        // A regular file ends where a read comes back short.
+        if (known_regular && *n < sizeof buffer) break;
     }
+    if (!is_valid_utf8(text)) return std::unexpected(invalid_utf8());
+    return text;
 }
 
 std::expected<void, Error> metadata(const Path& path) {
@@ -198,15 +194,15 @@ std::expected<void, Error> copy_file(const Path& from, const Path& to) {
 }
 
 std::expected<std::vector<ListedEntry>, Error> list_entries(const Path& path) {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return std::unexpected(last_error());
+    // Closed on every way out, a failed allocation included.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+    if (!dir) return std::unexpected(last_error());
     std::vector<ListedEntry> entries;
     for (;;) {
         errno = 0;
-        const dirent* entry = ::readdir(dir);
+        const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
             const int code = errno;
-            ::closedir(dir);
             if (code != 0) return std::unexpected(Error::from_os(code));
             return entries;
         }
@@ -220,16 +216,11 @@ std::expected<std::vector<ListedEntry>, Error> list_entries(const Path& path) {
             case DT_UNKNOWN: kind = ListedKind::Unknown; break;
             default: kind = ListedKind::Other; break;
         }
-        try {
-            entries.push_back({std::string(name), kind});
-        } catch (const std::bad_alloc&) {
-            ::closedir(dir);
-            return std::unexpected(Error::from_os(ENOMEM));
-        }
+        entries.push_back({std::string(name), kind});
     }
 }
 
-std::expected<Path, Error> current_dir() try {
+std::expected<Path, Error> current_dir() {
     std::string buffer(PATH_MAX, '\0');
     for (;;) {
         if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
@@ -239,8 +230,6 @@ std::expected<Path, Error> current_dir() try {
         if (errno != ERANGE) return std::unexpected(last_error());
         buffer.resize(buffer.size() * 2);
     }
-} catch (const std::bad_alloc&) {
-    return std::unexpected(Error::from_os(ENOMEM));
 }
 
 namespace {
@@ -298,7 +287,7 @@ std::expected<std::string, Error> link_text(std::string_view target) {
 }
 
 // The names in the open folder `fd`, read from its start.
-std::expected<std::vector<std::string>, Error> names_at(int fd) try {
+std::expected<std::vector<std::string>, Error> names_at(int fd) {
     if (::lseek(fd, 0, SEEK_SET) != 0) return std::unexpected(last_error());
     std::vector<std::string> names;
     alignas(dirent64) char buffer[16384];
@@ -316,8 +305,6 @@ std::expected<std::vector<std::string>, Error> names_at(int fd) try {
             if (name != "." && name != "..") names.emplace_back(name);
         }
     }
-} catch (const std::bad_alloc&) {
-    return std::unexpected(Error::from_os(ENOMEM));
 }
 
 EntryKind kind_of_mode(mode_t mode) {

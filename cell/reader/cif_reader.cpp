@@ -1,6 +1,5 @@
 #include "cell/reader/cif_reader.hpp"
 
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,11 +100,7 @@ std::expected<StructureRead, support::Error> read(std::string_view text, std::st
 }  // namespace
 
 std::expected<StructureRead, support::Error> read_cif_structure(std::string_view text, std::string_view file_name) {
-    try {
-        return read(text, file_name);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(support::Error::at_line(0, "not enough memory to read the structure"));
-    }
+    return read(text, file_name);
 }
 
 }  // namespace cell

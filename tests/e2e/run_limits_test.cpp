@@ -28,14 +28,16 @@ void make_sparse(const std::filesystem::path& path, std::uint64_t size) {
     ::close(fd);
 }
 
-// Runs the binary in `dir` with 1 GiB of address space and a 60-second alarm,
-// and checks status 1 and the exit report: its place and the text it holds.
-void expect_refusal_in_seconds(const TempDir& dir, const std::string& place, const std::string& text) {
+// Runs the binary in `dir` with `address_space` bytes of address space and a
+// 60-second alarm, and checks status 1 and the exit report: its place and the
+// text it holds.
+void expect_refusal_in_seconds(const TempDir& dir, const std::string& place, const std::string& text,
+                               std::uint64_t address_space = 1ULL << 30) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #endif
     const auto start = std::chrono::steady_clock::now();
-    const auto result = run_tool(dir.path(), {}, {.address_space = 1ULL << 30, .seconds = 60});
+    const auto result = run_tool(dir.path(), {}, {.address_space = address_space, .seconds = 60});
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -48,6 +50,13 @@ TEST(RunLimits, HugeCellFileIsRefusedBeforeItIsRead) {
     test_support::add_nacl_potentials(dir);
     make_sparse(dir / "NaCl.cell", four_gib);
     expect_refusal_in_seconds(dir, "NaCl.cell", "larger than 256 MiB");
+}
+
+TEST(RunLimits, AStructureFileTooLargeForTheMemoryEndsInAReportNamingIt) {
+    TempDir dir;
+    test_support::add_nacl_potentials(dir);
+    make_sparse(dir / "NaCl.cell", 200ULL << 20);  // under the size limit, over the memory
+    expect_refusal_in_seconds(dir, "NaCl.cell", "Cannot allocate memory", 128ULL << 20);
 }
 
 TEST(RunLimits, HugePseudopotentialFileWithoutLineBreaksIsReadInBoundedMemory) {

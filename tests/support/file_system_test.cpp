@@ -98,20 +98,6 @@ TEST(ReadToString, WhatIsNotARegularUtf8FileIsRefused) {
     EXPECT_EQ(message_of(fs::read_to_string("/dev/zero", 1024)), "not a regular file");
 }
 
-TEST(ReadToString, AllocationFailureIsAnError) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
-#endif
-    TempDir dir;
-    make_sparse(dir / "a.cell", 200ULL << 20);
-    const std::string text = in_child([&] {
-        const rlimit limit{128ULL << 20, 128ULL << 20};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("setrlimit failed");
-        return message_of(fs::read_to_string(dir / "a.cell", 256ULL << 20));
-    });
-    EXPECT_EQ(text, "Cannot allocate memory");
-}
-
 using fs::Dir;
 using fs::EntryKind;
 using test_support::listing;
