@@ -11,6 +11,7 @@
 #include "common/nacl_fixture.hpp"
 #include "common/report.hpp"
 #include "common/run_tool.hpp"
+#include "common/sanitizer.hpp"
 
 namespace {
 
@@ -295,7 +296,7 @@ TEST(RunFailures, SuccessLineThatCannotBeWritten) {
 namespace {
 
 TEST(RunFailures, MemoryThatRunsOutNamesTheStructureAtHand) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef CASTEP_PREP_TEST_ASAN
     GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #endif
     // About 40 MB of positions: the file is read, but the structure does not

@@ -12,6 +12,7 @@
 #include "common/report.hpp"
 #include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
+#include "common/sanitizer.hpp"
 
 namespace {
 
@@ -33,7 +34,7 @@ void make_sparse(const std::filesystem::path& path, std::uint64_t size) {
 // text it holds.
 void expect_refusal_in_seconds(const TempDir& dir, const std::string& place, const std::string& text,
                                std::uint64_t address_space = 1ULL << 30) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef CASTEP_PREP_TEST_ASAN
     GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #endif
     const auto start = std::chrono::steady_clock::now();

@@ -12,6 +12,7 @@
 
 #include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
+#include "common/sanitizer.hpp"
 
 namespace {
 
@@ -24,7 +25,7 @@ void write_structures(const TempDir& dir, int count) {
 }
 
 TEST(Scale, PeakMemoryDoesNotGrowWithTheNumberOfStructures) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef CASTEP_PREP_TEST_ASAN
     GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so peaks grow with the work done";
 #endif
     TempDir small;
