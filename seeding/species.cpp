@@ -67,7 +67,6 @@ InputRows input_rows(const cell::CellDocument& document) {
 // The choice an entry makes; `line` is its row's, 0 for the table's.
 std::expected<PotentialChoice, support::Error> potential_of(std::string entry, std::size_t line) {
     PotentialChoice choice;
-    choice.from_input = line != 0;
     choice.line = line;
     if (!cell::names_potential_file(entry)) {
         choice.kind = cell::names_potential_library(entry) ? PotentialKind::Library : PotentialKind::OnTheFly;

@@ -36,7 +36,6 @@ struct PotentialChoice {
     // ("../Na_00PBE.usp", "../pots/Si.usp", or the absolute path).
     std::string path;
     std::string link_target;
-    bool from_input = false;
     std::size_t line = 0;  // of the input's row; 0 for the table's file
 };
 
