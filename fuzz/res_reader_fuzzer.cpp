@@ -18,14 +18,11 @@
 #include <variant>
 
 #include "cell/reader/res_reader.hpp"
+#include "line_reader_fuzzing.hpp"
 
 namespace {
 
-std::size_t line_count(std::string_view text) {
-    std::size_t lines = 0;
-    for (const char c : text) lines += c == '\n' ? 1 : 0;
-    return lines + 1;
-}
+using fuzzing::line_count;
 
 void check(const std::expected<cell::StructureRead, support::Error>& result, std::string_view text) {
     if (!result) {
@@ -62,15 +59,9 @@ void check(const std::expected<cell::StructureRead, support::Error>& result, std
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto result = cell::read_res(text);
-    check(result, text);
-    if (text.find('\r') == std::string_view::npos) {
-        std::string crlf;
-        for (const char c : text) crlf += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
-        const auto again = cell::read_res(crlf);
-        if (result.has_value() != again.has_value()) std::abort();
-        if (result ? !(result->document == again->document) : !(result.error() == again.error())) std::abort();
-    }
+    fuzzing::read_and_check(
+        std::string_view(reinterpret_cast<const char*>(data), size),
+        [](std::string_view text) { return cell::read_res(text); }, check,
+        [](const cell::StructureRead& a, const cell::StructureRead& b) { return a.document == b.document; });
     return 0;
 }
