@@ -142,7 +142,7 @@ template <> struct EnumText<RelativisticTreatment> {
 
 enum class BasisPrecision : std::uint8_t { Coarse, Medium, Fine, Precise, Extreme };
 template <> struct EnumText<BasisPrecision> {
-    static constexpr std::string_view texts[] = {"Coarse", "Medium", "Fine", "Precise", "Extreme"};
+    static constexpr std::string_view texts[] = {"COARSE", "MEDIUM", "FINE", "PRECISE", "EXTREME"};
 };
 
 enum class FiniteBasisCorr : std::uint8_t { NoCorrection, Manual, Automatic };

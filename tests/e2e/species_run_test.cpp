@@ -80,7 +80,7 @@ TEST(SpeciesRun, TheStructuresOwnRowsAreWritten) {
          TABLE_MASSES, "CUT_OFF_ENERGY :  390.000000000000000", {}, ""},
         {"libraries only: CASTEP takes the cutoff from the potentials it generates",
          "%BLOCK SPECIES_POT\nC19\n%ENDBLOCK SPECIES_POT\n", {},
-         "       O  C19\n      Si  C19\nSi:c      C19\n", TABLE_MASSES, "BASIS_PRECISION : Fine", {}, ""},
+         "       O  C19\n      Si  C19\nSi:c      C19\n", TABLE_MASSES, "BASIS_PRECISION : FINE", {}, ""},
         {"a library beside files: the hints only, and a warning",
          "%BLOCK SPECIES_POT\nO C19\n%ENDBLOCK SPECIES_POT\n", {},
          "       O  C19\n      Si  Si_00PBE.usp\nSi:c      Si_00PBE.usp\n", TABLE_MASSES,

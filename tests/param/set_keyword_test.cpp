@@ -199,7 +199,7 @@ TEST(SetKeyword, AKeywordReplacesItsAlternatives) {
         std::string expected;
     } cases[] = {
         {"basis_precision", std::string("precise"),
-         with_line(dos, "CUT_OFF_ENERGY", "BASIS_PRECISION : Precise")},
+         with_line(dos, "CUT_OFF_ENERGY", "BASIS_PRECISION : PRECISE")},
         {"nextra_bands", std::int64_t{12}, with_line(dos, "PERC_EXTRA_BANDS", "NEXTRA_BANDS : 12")},
         {"nbands", std::int64_t{40}, with_line(dos, "PERC_EXTRA_BANDS", "NBANDS : 40")},
         {"bs_nbands", std::int64_t{60}, with_line(dos, "BS_PERC_EXTRA_BANDS", "BS_NBANDS : 60")},

@@ -141,7 +141,7 @@ TEST(ParamWriter, BasisSetWithEveryKeyword) {
     basis_set.grid_scale = 1.75;
     EXPECT_EQ(to_string(basis_set),
               "BASIS_DE_DLOGE : -0.5\n"
-              "BASIS_PRECISION : Precise\n"
+              "BASIS_PRECISION : PRECISE\n"
               "CUT_OFF_ENERGY :  412.500000000000000\n"
               "FINE_GMAX :   25.000000000000000 1/ang\n"
               "FINE_GRID_SCALE :    2.000000000000000\n"
