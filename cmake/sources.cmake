@@ -34,7 +34,7 @@ set(CASTEP_PREP_SOURCES
   seeding/seed_writer.cpp
   seeding/settings.cpp
   seeding/settings_template.cpp
-  seeding/species.cpp
+  seeding/ion_choices.cpp
   seeding/structures.cpp
   seeding/study.cpp
   seeding/task_cell.cpp

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "seeding/energy_cutoff.hpp"
-#include "seeding/species.hpp"
+#include "seeding/ion_choices.hpp"
 #include "support/error.hpp"
 
 namespace seeding {

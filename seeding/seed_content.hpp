@@ -13,7 +13,7 @@
 #include "param/enums.hpp"
 #include "param/set_keyword.hpp"
 #include "seeding/task_cell.hpp"
-#include "seeding/species.hpp"
+#include "seeding/ion_choices.hpp"
 #include "support/error.hpp"
 
 namespace seeding {

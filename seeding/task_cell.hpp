@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cell/model.hpp"
-#include "seeding/species.hpp"
+#include "seeding/ion_choices.hpp"
 
 namespace seeding {
 

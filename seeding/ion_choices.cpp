@@ -1,4 +1,4 @@
-#include "seeding/species.hpp"
+#include "seeding/ion_choices.hpp"
 
 #include <algorithm>
 #include <filesystem>

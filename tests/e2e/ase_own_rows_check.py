@@ -10,7 +10,7 @@ species labels, so species are checked through the SPECIES_POT and
 SPECIES_MASS rows it returns as text (it takes no masses from the file
 itself). Exits 77 (skipped) when ASE is absent.
 
-Usage: ase_species_check.py BINARY"""
+Usage: ase_own_rows_check.py BINARY"""
 
 import pathlib
 import subprocess
