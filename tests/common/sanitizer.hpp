@@ -2,7 +2,7 @@
 // CASTEP_PREP_TEST_ASAN is defined when the tests are built with the address
 // sanitizer, which GCC announces with __SANITIZE_ADDRESS__ and clang 16 only
 // through __has_feature. Tests that limit the address space, or measure peak
-// memory, skip themselves there: the sanitizer reserves terabytes of shadow
+// memory, are not built there: the sanitizer reserves terabytes of shadow
 // memory and keeps freed memory in quarantine.
 
 #if defined(__SANITIZE_ADDRESS__)

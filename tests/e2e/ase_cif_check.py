@@ -13,7 +13,7 @@ ASE's reading of the changed text, and the reason is printed.
 Usage: ase_cif_check.py BINARY CIF_DIR
        ase_cif_check.py --self-test CIF_DIR   (checks the comparison itself)
 
-Exits 77 (skipped) when ASE is absent."""
+"""
 
 import pathlib
 import re
@@ -23,7 +23,7 @@ import sys
 import tempfile
 import warnings
 
-from ase_support import read  # exits 77 (skipped) when ASE is absent
+from ase_support import read  # fails when ASE is absent
 
 import ase.io
 import numpy as np

@@ -8,7 +8,7 @@ every species and the k-point spacing must be what the input and the settings
 say. Every link of the seed folder must lead to its file. ASE 3.22 keeps no
 species labels, so species are checked through the SPECIES_POT and
 SPECIES_MASS rows it returns as text (it takes no masses from the file
-itself). Exits 77 (skipped) when ASE is absent.
+itself).
 
 Usage: ase_own_rows_check.py BINARY"""
 
@@ -17,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-from ase_support import close, read  # exits 77 (skipped) when ASE is absent
+from ase_support import close, read  # fails when ASE is absent
 
 STRUCTURE = """%BLOCK LATTICE_ABC
 5 5 5

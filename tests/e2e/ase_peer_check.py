@@ -3,7 +3,7 @@
 CASTEP reader and checks it holds the same cell, species and positions as the
 input file (relative tolerance 1e-12), and that the initial magnetic moments
 the NiO example gives its ions (+2 and -2 on the two Ni, 0 on O) come out
-unchanged. Exits 77 (skipped) when ASE is absent."""
+unchanged."""
 
 import pathlib
 import shutil
@@ -11,7 +11,7 @@ import subprocess
 import sys
 import tempfile
 
-from ase_support import close as close_within, read  # exits 77 (skipped) when ASE is absent
+from ase_support import close as close_within, read  # fails when ASE is absent
 
 TOLERANCE = 1e-12
 

@@ -23,7 +23,7 @@ Each comparison is also shown to reject the written structure with one atom
 moved by 1e-6, so a check that compares nothing cannot pass.
 
 Usage: ase_res_poscar_check.py BINARY DIR...
-Exits 77 (skipped) when ASE is absent."""
+"""
 
 import pathlib
 import re
@@ -32,7 +32,7 @@ import subprocess
 import sys
 import tempfile
 
-from ase_support import close, read  # exits 77 (skipped) when ASE is absent
+from ase_support import close, read  # fails when ASE is absent
 
 import numpy as np
 

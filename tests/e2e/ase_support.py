@@ -1,5 +1,5 @@
-"""What the ASE peer checks share: ASE itself (or exit 77, the skip code, when
-it is absent), reading a file with ASE's warnings silenced, and comparing
+"""What the ASE peer checks share: ASE itself (its absence fails the check:
+.ci/deps installs it), reading a file with ASE's warnings silenced, and comparing
 arrays of numbers within a tolerance."""
 
 import sys
@@ -9,8 +9,8 @@ try:
     import numpy as np
     import ase.io
 except ImportError:
-    print("ASE is not installed (Debian package python3-ase): skipping this check")
-    sys.exit(77)
+    print("ASE is not installed (Debian package python3-ase; bash .ci/deps installs it)")
+    sys.exit(1)
 
 
 def read(path, format="castep-cell"):

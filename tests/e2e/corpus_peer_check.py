@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Seeds every real .cell file of the shared corpus on its own and checks with
+"""Seeds every real .cell file of tests/data/cell on its own and checks with
 ASE's CASTEP reader that the written S.cell holds the same cell, positions,
 species and initial magnetic moments as the input file.
 
@@ -17,8 +17,8 @@ pseudopotential file ("  500 FINE") for the table file of each of its elements,
 and one for each file its SPECIES_POT block names. The table file names come
 from the element table source.
 
-Usage: corpus_peer_check.py BINARY CORPUS_CELL_DIR ELEMENT_TABLE_SOURCE
-Exits 77 (skipped) when ASE or the corpus folder is absent."""
+Usage: corpus_peer_check.py BINARY CELL_DIR ELEMENT_TABLE_SOURCE
+"""
 
 import pathlib
 import re
@@ -27,7 +27,7 @@ import subprocess
 import sys
 import tempfile
 
-from ase_support import close as close_within, read  # exits 77 (skipped) when ASE is absent
+from ase_support import close as close_within, read  # fails when ASE is absent
 
 TOLERANCE = 1e-9
 LIBRARIES = {"NCP", "QC5", "HARD", "C7", "C8", "C9", "C17", "C18", "C19", "NCP9", "NCP17", "NCP18", "NCP19"}
@@ -160,9 +160,6 @@ def check_refused(binary, source, place, quote):
 
 def main():
     binary, corpus, table_source = (pathlib.Path(a) for a in sys.argv[1:4])
-    if not corpus.is_dir():
-        print(f"no corpus at {corpus}: skipping the corpus check")
-        return 77
     table = element_table(table_source)
     failures = 0
     checked = 0

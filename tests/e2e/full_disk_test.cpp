@@ -1,7 +1,7 @@
 // The real binary on a file system that runs out of room: the failure names
 // the file or link it is about, and no seed file or folder is left behind
 // under its final name. The small file system is a tmpfs mounted in a mount
-// namespace of its own (needs root; skipped elsewhere).
+// namespace of its own (needs root, as the continuous integration has).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,7 +64,7 @@ TEST(FullDisk, TheEntryWithNoRoomIsNamedAndNothingIsLeft) {
     for (const auto& row : rows) {
         test_support::TempDir dir;
         const auto result = run_on_small_tmpfs(dir.path().string(), row.inodes);
-        if (result.output.find("status=") == std::string::npos) GTEST_SKIP() << "no tmpfs here: " << result.output;
+        ASSERT_NE(result.output.find("status="), std::string::npos) << "no tmpfs here (the test needs root): " << result.output;
         EXPECT_EQ(result.output, row.error +
                                      "status=1\n"
                                      "Cl_00PBE.usp\n"

@@ -295,10 +295,10 @@ TEST(RunFailures, SuccessLineThatCannotBeWritten) {
 
 namespace {
 
+// Built without the address sanitizer only, which cannot run under an
+// address-space limit.
+#ifndef CASTEP_PREP_TEST_ASAN
 TEST(RunFailures, MemoryThatRunsOutNamesTheStructureAtHand) {
-#ifdef CASTEP_PREP_TEST_ASAN
-    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
-#endif
     // About 40 MB of positions: the file is read, but the structure does not
     // fit in 64 MiB of address space.
     TempDir dir;
@@ -315,5 +315,6 @@ TEST(RunFailures, MemoryThatRunsOutNamesTheStructureAtHand) {
     EXPECT_TRUE(is_report(result.err, "b.cell", "Cannot allocate memory"));
     EXPECT_EQ(listing(dir.path()), before);
 }
+#endif  // CASTEP_PREP_TEST_ASAN
 
 }  // namespace

@@ -21,6 +21,10 @@ using test_support::TempDir;
 
 constexpr std::uint64_t four_gib = 4ULL << 30;
 
+// The address sanitizer reserves terabytes of shadow memory, so it cannot run
+// under an address-space limit: those tests are built without it only.
+#ifndef CASTEP_PREP_TEST_ASAN
+
 // A file of `size` bytes of NUL, with no line break, that takes no disk space.
 void make_sparse(const std::filesystem::path& path, std::uint64_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -34,9 +38,6 @@ void make_sparse(const std::filesystem::path& path, std::uint64_t size) {
 // text it holds.
 void expect_refusal_in_seconds(const TempDir& dir, const std::string& place, const std::string& text,
                                std::uint64_t address_space = 1ULL << 30) {
-#ifdef CASTEP_PREP_TEST_ASAN
-    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
-#endif
     const auto start = std::chrono::steady_clock::now();
     const auto result = run_tool(dir.path(), {}, {.address_space = address_space, .seconds = 60});
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -67,6 +68,8 @@ TEST(RunLimits, HugePseudopotentialFileWithoutLineBreaksIsReadInBoundedMemory) {
     make_sparse(dir / "Na_00PBE.usp", four_gib);
     expect_refusal_in_seconds(dir, "Na_00PBE.usp", "no FINE cutoff hint");
 }
+
+#endif  // CASTEP_PREP_TEST_ASAN
 
 TEST(RunLimits, FileSizeLimitEndsInAReport) {
     // Without care the process would die by SIGXFSZ with no word.

@@ -24,10 +24,10 @@ void write_structures(const TempDir& dir, int count) {
     for (int i = 0; i < count; ++i) dir.write(test_support::numbered_name("s", 100000 + i, ".cell"), test_support::NACL_CELL);
 }
 
+// Built without the address sanitizer only: it keeps freed memory in
+// quarantine, so peaks grow with the work done.
+#ifndef CASTEP_PREP_TEST_ASAN
 TEST(Scale, PeakMemoryDoesNotGrowWithTheNumberOfStructures) {
-#ifdef CASTEP_PREP_TEST_ASAN
-    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so peaks grow with the work done";
-#endif
     TempDir small;
     write_structures(small, 500);
     TempDir large;
@@ -39,6 +39,7 @@ TEST(Scale, PeakMemoryDoesNotGrowWithTheNumberOfStructures) {
     EXPECT_LE(many.max_rss_kib * 2, few.max_rss_kib * 3)
         << "500 structures: " << few.max_rss_kib << " KiB, 5,000: " << many.max_rss_kib << " KiB";
 }
+#endif  // CASTEP_PREP_TEST_ASAN
 
 // Runs the tool with standard error on a pseudo-terminal; returns what the
 // terminal received and the exit status.
