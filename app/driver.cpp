@@ -60,12 +60,11 @@ std::expected<seeding::Study, std::vector<support::Error>> open_study(const std:
     return seeding::Study(root, std::move(*listing), std::move(*settings));
 }
 
-// What the run is doing, for the report when memory runs out: the structure
-// file being read or written. Its storage is reserved up front, so that
-// setting it never allocates.
-class Doing {
+// The structure file the run has at hand, for the report when memory runs
+// out. Its storage is reserved up front, so that setting it never allocates.
+class FileAtHand {
 public:
-    Doing() { text_.reserve(4096); }
+    FileAtHand() { text_.reserve(4096); }
     void set(std::string_view text) { text_.assign(text.substr(0, text_.capacity())); }
     [[nodiscard]] const std::string& text() const { return text_; }
 
@@ -73,13 +72,13 @@ private:
     std::string text_;
 };
 
-int run_tool(const std::filesystem::path& root, Doing& doing) {
+int run_tool(const std::filesystem::path& root, FileAtHand& at_hand) {
     auto study = open_study(root);
     if (!study) return fail(study.error().front());
 
     Progress progress(stderr_is_terminal(), study->listing().names.size());
     progress.start("checking");
-    doing.set(study->listing().names.front());
+    at_hand.set(study->listing().names.front());
     std::optional<support::Error> first;
     const auto outcome = study->check(
         [&first](support::Error error) {
@@ -88,7 +87,7 @@ int run_tool(const std::filesystem::path& root, Doing& doing) {
         },
         [&](std::size_t done) {
             progress.update(done);
-            if (done < study->listing().names.size()) doing.set(study->listing().names[done]);
+            if (done < study->listing().names.size()) at_hand.set(study->listing().names[done]);
         });
     if (first) {
         progress.clear();
@@ -99,11 +98,10 @@ int run_tool(const std::filesystem::path& root, Doing& doing) {
     if (!writer) return fail(writer.error());
     writer->remove_stale_temporaries(study->listing().temporaries.stale);
     progress.start("writing");
-    std::string warnings;
     std::size_t done = 0;
     for (const auto& structure : outcome.structures) {
-        doing.set(study->listing().names[structure.index]);
-        auto content = study->seed(structure, warnings);
+        at_hand.set(study->listing().names[structure.index]);
+        auto content = study->seed(structure);
         if (!content) {
             progress.clear();
             return fail(content.error());
@@ -115,13 +113,15 @@ int run_tool(const std::filesystem::path& root, Doing& doing) {
         progress.update(++done);
     }
     progress.clear();
-    doing.set({});
-    if (!print_line(SUCCESS_LINE)) return fail(support::Error::from_os(errno, "cannot write the success line"));
-    write_out(stderr, warnings);
+    at_hand.set({});
+    if (!print_line(outcome.notes) || !print_line(SUCCESS_LINE)) {
+        return fail(support::Error::from_os(errno, "cannot write the success line"));
+    }
+    write_out(stderr, outcome.warnings);
     return 0;
 }
 
-int check_tool(const std::filesystem::path& root, Doing& doing) {
+int check_tool(const std::filesystem::path& root, FileAtHand& at_hand) {
     auto study = open_study(root);
     if (!study) {
         for (std::size_t i = 0; i < study.error().size(); ++i) {
@@ -133,7 +133,7 @@ int check_tool(const std::filesystem::path& root, Doing& doing) {
 
     Progress progress(stderr_is_terminal(), study->listing().names.size());
     progress.start("checking");
-    doing.set(study->listing().names.front());
+    at_hand.set(study->listing().names.front());
     std::size_t problems = 0;
     const auto outcome = study->check(
         [&problems, &progress](support::Error error) {
@@ -144,16 +144,17 @@ int check_tool(const std::filesystem::path& root, Doing& doing) {
         },
         [&](std::size_t done) {
             progress.update(done);
-            if (done < study->listing().names.size()) doing.set(study->listing().names[done]);
-        },
-        true);
-    doing.set({});
+            if (done < study->listing().names.size()) at_hand.set(study->listing().names[done]);
+        });
+    at_hand.set({});
     progress.clear();
     if (!outcome.clean) return 1;
     std::string ready;
     support::append_unsigned(ready, outcome.structures.size());
-    ready += outcome.structures.size() == 1 ? " cell file ready\n" : " cell files ready\n";
-    if (!print_line(ready)) return fail(support::Error::from_os(errno, "cannot write the ready line"));
+    ready += outcome.structures.size() == 1 ? " structure file ready\n" : " structure files ready\n";
+    if (!print_line(outcome.notes) || !print_line(ready)) {
+        return fail(support::Error::from_os(errno, "cannot write the ready line"));
+    }
     write_out(stderr, outcome.warnings);
     return 0;
 }
@@ -166,7 +167,7 @@ int init_tool(const std::filesystem::path& root) {
     return 0;
 }
 
-int run_command(int argc, const char* const* argv, Doing& doing) {
+int run_command(int argc, const char* const* argv, FileAtHand& at_hand) {
     const Command command = parse_command_line(argc, argv);
     if (const auto* bad = std::get_if<command::Bad>(&command)) {
         write_out(stderr, bad->message + "\nTry 'castep-prep --help'.\n");
@@ -184,9 +185,9 @@ int run_command(int argc, const char* const* argv, Doing& doing) {
         working_dir.error().what = "cannot find the working folder";
         return fail(working_dir.error());
     }
-    if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir, doing);
+    if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir, at_hand);
     if (std::holds_alternative<command::Init>(command)) return init_tool(*working_dir);
-    return run_tool(*working_dir, doing);
+    return run_tool(*working_dir, at_hand);
 }
 
 }  // namespace
@@ -195,12 +196,12 @@ int run(int argc, const char* const* argv) {
     // The one guard for memory: a structure or a folder too large for the
     // memory there is still ends the run with a report, naming the structure
     // file at hand, and status 1.
-    Doing doing;
+    FileAtHand at_hand;
     try {
-        return run_command(argc, argv, doing);
+        return run_command(argc, argv, at_hand);
     } catch (const std::bad_alloc&) {
         support::Error error = support::Error::from_os(ENOMEM);
-        error.file = doing.text();
+        error.file = at_hand.text();
         write_out(stderr, render_exit_report(error));
         return 1;
     }

@@ -25,6 +25,7 @@ set(CASTEP_PREP_SOURCES
   param/set_keyword.cpp
   param/templates.cpp
   param/writer.cpp
+  seeding/check_helpers.cpp
   seeding/checks.cpp
   seeding/cutoffs.cpp
   seeding/discovery.cpp

@@ -63,6 +63,18 @@ bool spin_polarised(const param::CastepParam& param) {
 
 }  // namespace
 
+void apply_species_spins(cell::CellDocument& document, const std::vector<SpeciesChoice>& species) {
+    std::map<std::pair<periodic_table::ElementSymbol, std::string_view>, double> spins;
+    for (const auto& choice : species) {
+        if (choice.spin) spins.emplace(std::pair{choice.species.element, std::string_view(choice.species.label)}, *choice.spin);
+    }
+    if (spins.empty()) return;
+    for (auto& ion : document.ionic_positions.positions) {
+        if (ion.spin) continue;
+        if (const auto it = spins.find({ion.element, ion.label}); it != spins.end()) ion.spin = it->second;
+    }
+}
+
 bool is_f_block(periodic_table::ElementSymbol element) {
     const unsigned z = periodic_table::atomic_number(element);
     return (z >= 57 && z <= 71) || (z >= 89 && z <= 103);
@@ -71,17 +83,7 @@ bool is_f_block(periodic_table::ElementSymbol element) {
 std::expected<SeedContent, support::Error> seed_content(const std::string& seed, cell::CellDocument document,
                                                         const std::vector<SpeciesChoice>& species,
                                                         std::optional<std::uint64_t> cutoff, const SeedOptions& options) {
-    // The settings' spins, for the ions that give none of their own.
-    std::map<std::pair<periodic_table::ElementSymbol, std::string_view>, double> spins;
-    for (const auto& choice : species) {
-        if (choice.spin) spins.emplace(std::pair{choice.species.element, std::string_view(choice.species.label)}, *choice.spin);
-    }
-    if (!spins.empty()) {
-        for (auto& ion : document.ionic_positions.positions) {
-            if (ion.spin) continue;
-            if (const auto it = spins.find({ion.element, ion.label}); it != spins.end()) ion.spin = it->second;
-        }
-    }
+    apply_species_spins(document, species);
     SeedContent content;
     content.seed = seed;
     std::string cells[2];

@@ -46,6 +46,10 @@ struct SeedOptions {
     std::vector<param::KeywordSetting> dos_keywords;
 };
 
+// Gives every ion without a spin of its own its species' spin from the
+// settings, where they give one.
+void apply_species_spins(cell::CellDocument& document, const std::vector<SpeciesChoice>& species);
+
 // The seed folder of `document`, with `species` as chosen for it and the
 // cutoff in eV (nothing: CASTEP takes it from the potentials it generates,
 // and the params ask for BASIS_PRECISION instead). An ion without a spin of

@@ -25,8 +25,21 @@ std::expected<cell::StructureRead, support::Error> parse(StructureFormat format,
 
 }  // namespace
 
-std::expected<cell::StructureRead, support::Error> read_structure(const std::filesystem::path& root,
-                                                                  const std::string& file_name, bool known_regular) {
+Fingerprint fingerprint_of(std::string_view bytes) {
+    // FNV-1a over 64 bits, then a final mix so that nearby texts spread.
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    hash ^= hash >> 33U;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33U;
+    return hash ^ bytes.size();
+}
+
+std::expected<StructureFile, support::Error> read_structure(const std::filesystem::path& root,
+                                                            const std::string& file_name, bool known_regular) {
     const auto format = structure_format(file_name);
     auto text = support::fs::read_to_string(root / file_name, max_structure_file_size, known_regular);
     if (!text) {
@@ -36,7 +49,7 @@ std::expected<cell::StructureRead, support::Error> read_structure(const std::fil
     }
     auto read = parse(format.value_or(StructureFormat::Cell), *text, file_name);
     if (!read) return std::unexpected(std::move(read.error()).in_file(file_name));
-    return read;
+    return StructureFile{std::move(*read), fingerprint_of(*text)};
 }
 
 }  // namespace seeding

@@ -1,7 +1,8 @@
 #include "seeding/study.hpp"
 
-#include "seeding/structures.hpp"
-#include "seeding/warnings.hpp"
+#include <cmath>
+
+#include "cell/close_atoms.hpp"
 
 namespace seeding {
 
@@ -57,35 +58,40 @@ Study::Study(std::filesystem::path root, StructureListing listing, Settings sett
       options_(options_of(settings_)),
       hints_(root_, rule_of(settings_.cutoff)) {}
 
-std::optional<std::uint64_t> Study::cutoff_of(std::optional<std::uint32_t> hint) const {
-    if (settings_.cutoff.energy > 0) return settings_.cutoff.energy;
-    if (!hint) return std::nullopt;
-    return cutoff_from_hint(settings_.cutoff.common && common_hint_ ? *common_hint_ : *hint, hints_.rule());
+
+std::expected<PreparedStructure, support::Error> Study::prepare(std::size_t index) const {
+    const std::string& file_name = listing_.names[index];
+    auto file = read_structure(root_, file_name, listing_.kinds[index] == fs::ListedKind::RegularFile);
+    if (!file) return std::unexpected(std::move(file.error()));
+    PreparedStructure prepared{std::move(file->read), {}, file->fingerprint};
+    cell::CellDocument& document = prepared.read.document;
+    // Two atoms on top of each other are no structure CASTEP can run.
+    if (auto close = cell::check_close_atoms(document)) return std::unexpected(std::move(*close).in_file(file_name));
+    auto species = choose_species(document, seed_name_of(file_name), settings_.species);
+    if (!species) return std::unexpected(std::move(species.error()).in_file(file_name));
+    prepared.species = std::move(*species);
+    apply_species_spins(document, prepared.species);
+    if (!std::isfinite(document.total_spin())) {
+        support::Error error;
+        error.file = file_name;
+        error.what = "the spins of its ions sum to more than a number can hold; check them";
+        return std::unexpected(std::move(error));
+    }
+    return prepared;
 }
 
-std::expected<SeedContent, support::Error> Study::seed(const StructureSummary& structure, std::string& warnings) {
+std::expected<SeedContent, support::Error> Study::seed(const StructureSummary& structure) const {
+    auto prepared = prepare(structure.index);
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
     const std::string& file_name = listing_.names[structure.index];
-    auto read = read_structure(root_, file_name, listing_.kinds[structure.index] == fs::ListedKind::RegularFile);
-    if (!read) return std::unexpected(std::move(read.error()));
-    const std::string seed = seed_name_of(file_name);
-    auto species = choose_species(read->document, seed, settings_.species);
-    if (!species) return std::unexpected(std::move(species.error()).in_file(file_name));
-    StructureCutoff hint;
-    // A fixed energy reads no hints.
-    if (settings_.cutoff.energy == 0) {
-        auto found = structure_hint(*species, hints_);
-        if (!found) {
-            auto error = std::move(found.error());
-            if (error.file.empty()) error.file = file_name;
-            return std::unexpected(std::move(error));
-        }
-        hint = std::move(*found);
+    if (prepared->fingerprint != structure.fingerprint) {
+        support::Error error;
+        error.file = file_name;
+        error.what = "changed while castep-prep was running; run again";
+        return std::unexpected(std::move(error));
     }
-
-    append_not_carried_over(warnings, file_name, read->not_carried_over);
-    for (const auto& text : read->warnings) append_warning(warnings, file_name, text);
-    if (hint.hint) append_hints_only(warnings, file_name, hint.without_hint);
-    return seed_content(seed, std::move(read->document), *species, cutoff_of(hint.hint), options_);
+    return seed_content(seed_name_of(file_name), std::move(prepared->read.document), prepared->species,
+                        structure.cutoff, options_);
 }
 
 }  // namespace seeding

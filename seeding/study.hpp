@@ -1,21 +1,32 @@
 #pragma once
 // A study: the structures of a working folder, checked all together before
 // anything is written, then turned one by one into the content of their seed
-// folders. What the writing pass needs of each structure is kept in a small
-// summary; the parsed documents themselves are not kept, so memory does not
-// grow with the number of structures.
+// folders.
+//
+// Both passes go through one function per structure, `prepare`: read the
+// file, check the structure, choose its species. The checking pass keeps of
+// each structure only a small summary (the fingerprint of the file's bytes,
+// the cutoff decided for it), so memory does not grow with the number of
+// structures; the writing pass prepares the structure again and refuses a
+// file whose bytes are no longer the ones checked, so what is written is
+// always what was checked.
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cell/reader/structure_read.hpp"
 #include "seeding/cutoffs.hpp"
 #include "seeding/discovery.hpp"
+#include "seeding/ion_choices.hpp"
 #include "seeding/seed_content.hpp"
 #include "seeding/settings.hpp"
+#include "seeding/structures.hpp"
 #include "support/error.hpp"
 
 namespace seeding {
@@ -24,6 +35,19 @@ namespace seeding {
 struct StructureSummary {
     std::size_t index = 0;       // in the listing
     bool folder_exists = false;  // its seed folder is there already
+    Fingerprint fingerprint{};   // of the file's bytes as checked
+    // The cutoff in eV; nothing: the params ask for BASIS_PRECISION.
+    std::optional<std::uint64_t> cutoff;
+    // What decided the cutoff: "NaCl.cell, Cl, Cl_00PBE.usp"; empty for a
+    // fixed energy or none.
+    std::string cutoff_source;
+};
+
+// One structure read, checked and with its species chosen.
+struct PreparedStructure {
+    cell::StructureRead read;
+    std::vector<SpeciesChoice> species;
+    Fingerprint fingerprint{};
 };
 
 // Called with every problem found; returns whether to go on looking.
@@ -31,7 +55,8 @@ using ProblemSink = std::function<bool(support::Error)>;
 
 struct CheckOutcome {
     std::vector<StructureSummary> structures;  // those that were read, in name order
-    std::string warnings;                      // with `keep_warnings`: the warning lines of a run
+    std::string warnings;                      // the warning lines of the run, in order
+    std::string notes;                         // what decided a cutoff shared by many structures
     bool clean = true;                         // no problem was found
 };
 
@@ -42,36 +67,33 @@ public:
     [[nodiscard]] const std::filesystem::path& root() const { return root_; }
     [[nodiscard]] const StructureListing& listing() const { return listing_; }
 
-    // Runs every check of a run, in this order: (1) every structure file read
-    // and parsed, and its species chosen, in name order; (2) the
-    // pseudopotential files they use looked for, in ascending byte order of
-    // their names; (3) their cutoff hints read, each file once, in the order
-    // the structures first need them; (4) the seed folders, in name order,
-    // each with every entry in it that stands in the way of the seed's files
-    // and links (see seed_slots.hpp).
+    // Reads the structure file of the listing's entry `index`, checks the
+    // structure (its lattice, positions and spins, atoms too close) and
+    // chooses its species. Errors are placed at the file.
+    [[nodiscard]] std::expected<PreparedStructure, support::Error> prepare(std::size_t index) const;
+
+    // Runs every check of a run, in this order: (1) every structure prepared,
+    // in name order; (2) the pseudopotential files they use looked for, in
+    // ascending byte order of their names; (3) their cutoff hints read, each
+    // file once, in the order the structures first need them, and the cutoff
+    // of every structure decided; (4) the seed folders, in name order, each
+    // with every entry in it that stands in the way of the seed's files and
+    // links (see seed_slots.hpp).
     // Each problem goes to `sink`; the checks stop as soon as it returns
     // false. `on_read`, when given, is called with the count of structure
     // files read so far.
-    [[nodiscard]] CheckOutcome check(const ProblemSink& sink, const std::function<void(std::size_t)>& on_read = {},
-                                     bool keep_warnings = false);
+    [[nodiscard]] CheckOutcome check(const ProblemSink& sink, const std::function<void(std::size_t)>& on_read = {});
 
-    // Reads a checked structure again and makes its seed folder's content;
-    // its warning lines are appended to `warnings`.
-    [[nodiscard]] std::expected<SeedContent, support::Error> seed(const StructureSummary& structure,
-                                                                  std::string& warnings);
+    // Prepares a checked structure again and makes its seed folder's content.
+    // A file whose bytes differ from the ones checked is refused.
+    [[nodiscard]] std::expected<SeedContent, support::Error> seed(const StructureSummary& structure) const;
 
 private:
-    // The cutoff of a structure whose largest hint is `hint`, as the settings
-    // ask for it; nothing when no hint and no fixed energy is given.
-    [[nodiscard]] std::optional<std::uint64_t> cutoff_of(std::optional<std::uint32_t> hint) const;
-
     std::filesystem::path root_;
     StructureListing listing_;
     Settings settings_;
     SeedOptions options_;
     PotentialHints hints_;
-    // With `common`: the largest hint over the whole study, once checked.
-    std::optional<std::uint32_t> common_hint_;
 };
 
 // Checks the place where a seed folder goes, as the listing shows it (asking

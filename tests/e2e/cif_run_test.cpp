@@ -127,7 +127,7 @@ TEST(CifRun, FolderNamedLikeACifFileAndOneStemTwice) {
         const auto before = snapshot(dir.path());
         const auto result = run_tool(dir.path());
         EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(test_support::is_report(result.err, "NaCl.cell, NaCl.cif", "\"NaCl\""));
+        EXPECT_TRUE(test_support::is_report(result.err, "NaCl.cell", "NaCl.cif too"));
         EXPECT_EQ(snapshot(dir.path()), before);
     }
 }

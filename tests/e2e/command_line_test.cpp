@@ -29,7 +29,7 @@ TEST(CommandLine, OptionsAndWrongArgumentsLeaveTheFolderAsItIs) {
         {{"--help"}, 0, app::usage_text(), ""},
         {{"-h"}, 0, app::usage_text(), ""},
         {{"--version"}, 0, "castep-prep 0.2.0\n", ""},
-        {{"--check"}, 0, "1 cell file ready\n", ""},
+        {{"--check"}, 0, "1 structure file ready\n", ""},
         {{"--frobnicate"}, 2, "", "castep-prep: unknown option '--frobnicate'\n" + try_help},
         {{"-x"}, 2, "", "castep-prep: unknown option '-x'\n" + try_help},
         {{"NaCl.cell"}, 2, "", "castep-prep: unexpected argument 'NaCl.cell'\n" + try_help},
@@ -78,7 +78,7 @@ TEST(CommandLine, CheckReportsEveryProblemInRunOrderAndWritesNothing) {
     EXPECT_EQ(result.out, "");
     test_support::expect_reports(result.err, {{"b.cell", "positions"},
                                               {"c.cell", "UTF-8"},
-                                              {"K_00PBE.usp (needed by d.cell)", "no such file"},
+                                              {"K_00PBE.usp", "no such file in the working folder (needed by d.cell)"},
                                               {"Ca_00PBE.usp", "no FINE cutoff hint"},
                                               {"d", "not a folder"}});
     EXPECT_EQ(snapshot(dir.path()), before);
@@ -110,7 +110,7 @@ TEST(CommandLine, CheckOverAThousandStructuresNamesEveryFault) {
     test_support::expect_reports(result.err, {{"s0100.cell", "lattice"},
                                               {"s0500.cell", "UTF-8"},
                                               {"s0900.cell", "positions"},
-                                              {"K_00PBE.usp (needed by s0700.cell)", "no such file"}});
+                                              {"K_00PBE.usp", "no such file in the working folder (needed by s0700.cell)"}});
     EXPECT_EQ(test_support::listing(dir.path()).size(), 1002U);
 }
 
@@ -120,7 +120,7 @@ TEST(CommandLine, CheckCountsTheReadyFiles) {
     for (const char* name : {"a.cell", "b.cell", "c.cell"}) dir.write(name, test_support::NACL_CELL);
     const auto result = run_tool_args(dir.path(), {"--check"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "3 cell files ready\n");
+    EXPECT_EQ(result.out, "3 structure files ready\n");
     EXPECT_EQ(result.err, "");
 }
 

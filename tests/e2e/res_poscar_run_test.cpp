@@ -131,10 +131,11 @@ TEST(ResPoscarRun, StructureFilesWithOneStemAreRefused) {
     const auto result = run_tool_args(dir.path(), {"--check"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "Error: NaCl.cell, NaCl.res, NaCl.vasp: two structure files for the one seed folder \"NaCl\"; rename one "
-              "of them\n"
+              "Error: NaCl.cell: has the stem of NaCl.res and NaCl.vasp too, so they would share the seed folder "
+              "\"NaCl\"; rename all but one of them\n"
               "\n"
-              "Error: x.poscar, x.res: two structure files for the one seed folder \"x\"; rename one of them\n");
+              "Error: x.poscar: has the stem of x.res too, so they would share the seed folder \"x\"; rename all but one of "
+              "them\n");
     EXPECT_EQ(snapshot(dir.path()), before);
 }
 

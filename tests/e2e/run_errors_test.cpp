@@ -54,7 +54,7 @@ TEST(RunFailures, MissingPotentialFileStopsBeforeAnythingIsCreated) {
     dir.write("Cl_00PBE.usp", "400 FINE\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: Na_00PBE.usp (needed by NaCl.cell): no such file in the working folder\n");
+    EXPECT_EQ(result.err, "Error: Na_00PBE.usp: no such file in the working folder (needed by NaCl.cell)\n");
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell"}));
 }
 
@@ -90,7 +90,7 @@ TEST(RunFailures, MissingPotentialFileOfOneStructureIsNamedWithIt) {
     dir.write("cl.usp", "400 FINE\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: na.usp (needed by NaCl.cell): no such file in the working folder\n");
+    EXPECT_EQ(result.err, "Error: na.usp: no such file in the working folder (needed by NaCl.cell)\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "NaCl"));
 }
 
@@ -165,13 +165,13 @@ TEST(RunFailures, NeededByNamesTheFirstStructureThatUsesTheFile) {
     dir.write("Na_00PBE.usp", "300 FINE\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: na_own.usp (needed by b.cell): no such file in the working folder\n");
+    EXPECT_EQ(result.err, "Error: na_own.usp: no such file in the working folder (needed by b.cell)\n");
 
     std::filesystem::remove(dir / "Na_00PBE.usp");
     dir.write("na_own.usp", "300 FINE\n");
     const auto table = run_tool(dir.path());
     EXPECT_EQ(table.status, 1);
-    EXPECT_EQ(table.err, "Error: Na_00PBE.usp (needed by c.cell): no such file in the working folder\n");
+    EXPECT_EQ(table.err, "Error: Na_00PBE.usp: no such file in the working folder (needed by c.cell)\n");
 }
 
 TEST(RunFailures, BadPseudopotentialFileLeavesTheFolderUntouched) {

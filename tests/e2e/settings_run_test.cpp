@@ -164,10 +164,19 @@ TEST(SettingsRun, OneCutoffForTheWholeStudy) {
     dir.write("C.cell", "%BLOCK LATTICE_CART\n3 0 0\n0 3 0\n0 0 3\n%ENDBLOCK LATTICE_CART\n"
                         "%BLOCK POSITIONS_FRAC\nC 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n"
                         "%BLOCK SPECIES_POT\nC 2|1.4|10|12|13|20:21(qc=7)\n%ENDBLOCK SPECIES_POT\n");
+    // Library potentials give no hint: alone, Si would get BASIS_PRECISION.
+    dir.write("Si.cell", "%BLOCK LATTICE_CART\n3 0 0\n0 3 0\n0 0 3\n%ENDBLOCK LATTICE_CART\n"
+                         "%BLOCK POSITIONS_FRAC\nSi 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n"
+                         "%BLOCK SPECIES_POT\nC19\n%ENDBLOCK SPECIES_POT\n");
     const auto result = run_tool(dir.path());
     ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "cutoff 520 eV for 4 structures: from FeO.cell, O, O_00PBE.usp\n"
+                          "Successfully created seed files for castep\n");
+    EXPECT_EQ(result.err, "warning: Si.cell: cutoff 520 eV, the study's one cutoff, though C19 for Si gives no hint\n");
+    EXPECT_EQ(run_tool_args(dir.path(), {"--check"}).out,
+              "cutoff 520 eV for 4 structures: from FeO.cell, O, O_00PBE.usp\n4 structure files ready\n");
     // Alone, Fe would have 440 eV and C 390; together they take FeO's 520.
-    for (const char* seed : {"Fe", "C", "FeO"}) {
+    for (const char* seed : {"Fe", "C", "FeO", "Si"}) {
         for (const char* task : {".param", "_DOS.param"}) {
             const std::string param = read_file(dir / seed / (std::string(seed) + task));
             EXPECT_NE(param.find(CUTOFF_520), std::string::npos) << seed << task;

@@ -98,8 +98,8 @@ TEST(CheckStructures, OnlyTheFilesTheSpeciesUseAreNeeded) {
     dir.write("a.cell", nacl_cell("%BLOCK SPECIES_POT\nNa pots/Na_custom.usp\n%ENDBLOCK SPECIES_POT\n"));
     test_support::add_nacl_potentials(dir);
     std::filesystem::remove(dir / "Na_00PBE.usp");
-    EXPECT_EQ(problems_of(dir.path()), std::vector<std::string>{"pots/Na_custom.usp (needed by a.cell): no such file "
-                                                                "in the working folder"});
+    EXPECT_EQ(problems_of(dir.path()), std::vector<std::string>{"pots/Na_custom.usp: no such file "
+                                                                "in the working folder (needed by a.cell)"});
     std::filesystem::create_directory(dir / "pots");
     dir.write("pots/Na_custom.usp", "900 FINE\n");
     EXPECT_TRUE(problems_of(dir.path()).empty());
@@ -126,7 +126,7 @@ TEST(CheckStructures, EveryKindOfProblemInRunOrder) {
     EXPECT_TRUE(problems[1].starts_with("c.cell: ") && problems[1].find("\"2|1.2|23\"") != std::string::npos)
         << problems[1];
     EXPECT_TRUE(problems[2].starts_with("d.cif: ")) << problems[2];
-    EXPECT_EQ(problems[3], "Cl_00PBE.usp (needed by a.cell): no such file in the working folder");
+    EXPECT_EQ(problems[3], "Cl_00PBE.usp: no such file in the working folder (needed by a.cell)");
     EXPECT_TRUE(problems[4].starts_with("Na_00PBE.usp: no FINE cutoff hint")) << problems[4];
     EXPECT_TRUE(problems[5].starts_with("a: the seed folder is a symbolic link")) << problems[5];
 }
@@ -141,7 +141,7 @@ TEST(CheckStructures, TwoFilesWithOneStemAreNamedTogetherOnce) {
                           "_atom_site_fract_y\n_atom_site_fract_z\nNa1 Na 0 0 0\n");
     EXPECT_EQ(problems_of(dir.path()),
               std::vector<std::string>{
-                  "NaCl.cell, NaCl.cif: two structure files for the one seed folder \"NaCl\"; rename one of them"});
+                  "NaCl.cell: has the stem of NaCl.cif too, so they would share the seed folder \"NaCl\"; rename all but one of them"});
 }
 
 TEST(SeedNames, StemOfTheStructureFile) {
@@ -149,6 +149,30 @@ TEST(SeedNames, StemOfTheStructureFile) {
     EXPECT_EQ(seeding::seed_name_of("NaCl.cif"), "NaCl");
     EXPECT_EQ(seeding::skipped_name_warning("a\xe9t\xc3\xa9\xff.cell"),
               "warning: a\\xE9t\xc3\xa9\\xFF.cell: file name is not valid UTF-8; skipped\n");
+}
+
+}  // namespace
+
+namespace {
+
+// What is written is what was checked: a file whose bytes change between the
+// checks and the writing is refused, even when it still reads.
+TEST(SeedStructures, AFileChangedSinceTheChecksIsRefused) {
+    TempDir dir;
+    test_support::add_nacl_potentials(dir);
+    dir.write("NaCl.cell", nacl_cell());
+    auto listing = seeding::list_structure_files(dir.path());
+    ASSERT_TRUE(listing.has_value());
+    seeding::Study study(dir.path(), std::move(*listing));
+    const auto outcome = study.check([](support::Error) { return true; });
+    ASSERT_TRUE(outcome.clean);
+    ASSERT_EQ(outcome.structures.size(), 1U);
+    EXPECT_TRUE(study.seed(outcome.structures[0]).has_value());
+
+    dir.write("NaCl.cell", nacl_cell("! one more comment\n"));
+    const auto changed = study.seed(outcome.structures[0]);
+    ASSERT_FALSE(changed.has_value());
+    EXPECT_EQ(changed.error().message(), "NaCl.cell: changed while castep-prep was running; run again");
 }
 
 }  // namespace
