@@ -8,24 +8,42 @@
 
 namespace app {
 
+namespace {
+
+command::Bad unknown(std::string_view argument) {
+    if (argument.starts_with('-')) return command::Bad{"castep-prep: unknown option '" + std::string(argument) + "'"};
+    return command::Bad{"castep-prep: unexpected argument '" + std::string(argument) + "'"};
+}
+
+}  // namespace
+
 Command parse_command_line(int argc, const char* const* argv) {
     if (argc <= 1) return command::Run{};
     const std::string_view first = argv[1];
-    if (argc > 2) {
-        return command::Bad{"castep-prep: unexpected argument '" + std::string(argv[2]) + "'"};
+    if (argc == 2) {
+        if (first == "-h" || first == "--help") return command::Help{};
+        if (first == "--version") return command::Version{};
+        if (first == "--check") return command::Check{};
+        if (first == "--init") return command::Init{};
+        if (first == "--overwrite-edits") return command::Run{.overwrite_edits = true};
+        return unknown(first);
     }
-    if (first == "-h" || first == "--help") return command::Help{};
-    if (first == "--version") return command::Version{};
-    if (first == "--check") return command::Check{};
-    if (first == "--init") return command::Init{};
-    if (first.starts_with('-')) return command::Bad{"castep-prep: unknown option '" + std::string(first) + "'"};
-    return command::Bad{"castep-prep: unexpected argument '" + std::string(first) + "'"};
+    const std::string_view second = argv[2];
+    if (argc == 3 && ((first == "--check" && second == "--overwrite-edits") ||
+                      (first == "--overwrite-edits" && second == "--check"))) {
+        return command::Check{.overwrite_edits = true};
+    }
+    if (first != "--check" && first != "--overwrite-edits") {
+        const Command alone = parse_command_line(2, argv);
+        if (std::holds_alternative<command::Bad>(alone)) return alone;
+    }
+    return command::Bad{"castep-prep: unexpected argument '" + std::string(argc == 3 ? second : argv[3]) + "'"};
 }
 
 std::string version_text() { return std::string("castep-prep ") + CASTEP_PREP_VERSION + "\n"; }
 
 std::string usage_text() {
-    return "Usage: castep-prep [--check | --init]\n"
+    return "Usage: castep-prep [--check] [--overwrite-edits] | --init\n"
            "\n"
            "Prepares CASTEP input for every structure of the current folder. Run it in a\n"
            "folder that holds structures, together with the pseudopotential files they\n"
@@ -74,6 +92,9 @@ std::string usage_text() {
            "Options:\n"
            "  --check        read and check everything a run checks, report every problem\n"
            "                 found, and write nothing\n"
+           "  --overwrite-edits\n"
+           "                 overwrite seed files changed by hand since castep-prep\n"
+           "                 wrote them (without it, such a file stops the run)\n"
            "  --init         write castep-prep.toml, the study settings, with every key\n"
            "                 commented out beside its default and what it does; an\n"
            "                 existing castep-prep.toml is never replaced\n"

@@ -8,10 +8,17 @@
 namespace app {
 
 namespace command {
-struct Run {};
+// Write the seed folders; `overwrite_edits`: seed files changed by hand are
+// overwritten instead of stopping the run.
+struct Run {
+    bool overwrite_edits = false;
+};
 struct Help {};
 struct Version {};
-struct Check {};
+// Check everything a run checks and write nothing.
+struct Check {
+    bool overwrite_edits = false;
+};
 // Write a castep-prep.toml that shows every setting.
 struct Init {};
 // An argument the tool does not take; `message` is the one-line complaint.
@@ -23,7 +30,8 @@ struct Bad {
 using Command =
     std::variant<command::Run, command::Help, command::Version, command::Check, command::Init, command::Bad>;
 
-// `argv[1..argc)` as one command. More than one argument is refused.
+// `argv[1..argc)` as one command: one option, or `--overwrite-edits` alone
+// or with `--check`.
 [[nodiscard]] Command parse_command_line(int argc, const char* const* argv);
 
 // The text `--help` prints.

@@ -45,7 +45,8 @@ bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 // Reads the settings, then lists the structures of the working folder; every
 // name skipped gets its warning line first. Every mistake of the settings
 // file is returned at once.
-std::expected<seeding::Study, std::vector<support::Error>> open_study(const std::filesystem::path& root) {
+std::expected<seeding::Study, std::vector<support::Error>> open_study(const std::filesystem::path& root,
+                                                                       bool overwrite_edits) {
     auto settings = seeding::read_settings(root);
     if (!settings) return std::unexpected(std::move(settings.error()));
     auto listing = seeding::list_structure_files(root);
@@ -57,7 +58,8 @@ std::expected<seeding::Study, std::vector<support::Error>> open_study(const std:
         error.what = "no " + std::string(seeding::structure_suffixes_text()) + " files in " + root.string();
         return std::unexpected(std::vector{std::move(error)});
     }
-    return seeding::Study(root, std::move(*listing), std::move(*settings));
+    return seeding::Study(root, std::move(*listing), std::move(*settings),
+                          overwrite_edits ? seeding::EditedFiles::Overwrite : seeding::EditedFiles::Refuse);
 }
 
 // The structure file the run has at hand, for the report when memory runs
@@ -72,8 +74,8 @@ private:
     std::string text_;
 };
 
-int run_tool(const std::filesystem::path& root, FileAtHand& at_hand) {
-    auto study = open_study(root);
+int run_tool(const std::filesystem::path& root, bool overwrite_edits, FileAtHand& at_hand) {
+    auto study = open_study(root, overwrite_edits);
     if (!study) return fail(study.error().front());
 
     Progress progress(stderr_is_terminal(), study->listing().names.size());
@@ -106,7 +108,7 @@ int run_tool(const std::filesystem::path& root, FileAtHand& at_hand) {
             progress.clear();
             return fail(content.error());
         }
-        if (auto written = writer->write(*content, structure.folder_exists); !written) {
+        if (auto written = writer->write(*content, structure.folder ? &*structure.folder : nullptr); !written) {
             progress.clear();
             return fail(written.error());
         }
@@ -121,8 +123,8 @@ int run_tool(const std::filesystem::path& root, FileAtHand& at_hand) {
     return 0;
 }
 
-int check_tool(const std::filesystem::path& root, FileAtHand& at_hand) {
-    auto study = open_study(root);
+int check_tool(const std::filesystem::path& root, bool overwrite_edits, FileAtHand& at_hand) {
+    auto study = open_study(root, overwrite_edits);
     if (!study) {
         for (std::size_t i = 0; i < study.error().size(); ++i) {
             if (i != 0) write_out(stderr, "\n");
@@ -185,9 +187,11 @@ int run_command(int argc, const char* const* argv, FileAtHand& at_hand) {
         working_dir.error().what = "cannot find the working folder";
         return fail(working_dir.error());
     }
-    if (std::holds_alternative<command::Check>(command)) return check_tool(*working_dir, at_hand);
+    if (const auto* check = std::get_if<command::Check>(&command)) {
+        return check_tool(*working_dir, check->overwrite_edits, at_hand);
+    }
     if (std::holds_alternative<command::Init>(command)) return init_tool(*working_dir);
-    return run_tool(*working_dir, at_hand);
+    return run_tool(*working_dir, std::get<command::Run>(command).overwrite_edits, at_hand);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 # (cmake/gemmi.cmake).
 set(CASTEP_PREP_SOURCES
   support/error.cpp
+  support/file_state.cpp
   support/file_system.cpp
+  support/fingerprint.cpp
   support/near_miss.cpp
   support/number_read.cpp
   support/number_text.cpp
@@ -31,6 +33,7 @@ set(CASTEP_PREP_SOURCES
   seeding/discovery.cpp
   seeding/energy_cutoff.cpp
   seeding/seed_content.cpp
+  seeding/seed_record.cpp
   seeding/seed_slots.cpp
   seeding/seed_writer.cpp
   seeding/settings.cpp

@@ -76,19 +76,18 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
         StructureSummary summary;
         summary.index = i;
         summary.fingerprint = prepared->fingerprint;
-        outcome.structures.push_back(std::move(summary));
         // What stands in the way in an existing seed folder, reported with
         // the seed folders in (4); only problems are kept.
         const std::string seed = seed_name_of(names[i]);
         const auto folder = listing_.kind_of(seed);
         if (folder == fs::ListedKind::Folder || folder == fs::ListedKind::Unknown) {
             const auto files = seed_file_names(seed);
-            std::vector<std::string> links;
-            for (auto& link : seed_links(prepared->species)) links.push_back(std::move(link.name));
-            for (auto& slot : check_seed_slots(root_, seed, {files.begin(), files.end()}, links)) {
-                slot_problems.emplace_back(i, std::move(slot));
-            }
+            auto found = inspect_seed_folder(root_, seed, {files.begin(), files.end()}, seed_links(prepared->species));
+            for (auto& slot : found.problems) slot_problems.emplace_back(i, std::move(slot));
+            found.problems.clear();
+            summary.folder = std::move(found);
         }
+        outcome.structures.push_back(std::move(summary));
         append_not_carried_over(outcome.warnings, names[i], prepared->read.not_carried_over);
         for (const auto& text : prepared->read.warnings) append_warning(outcome.warnings, names[i], text);
         if (hints->any_hint && hints_needed) {
@@ -157,9 +156,14 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
             if (!problem(std::move(folder.error()))) return outcome;
             continue;
         }
-        structure.folder_exists = *folder;
+        if (!*folder) structure.folder.reset();
         for (; next_slot < slot_problems.size() && slot_problems[next_slot].first == structure.index; ++next_slot) {
             if (!problem(std::move(slot_problems[next_slot].second))) return outcome;
+        }
+        if (structure.folder) {
+            for (auto& edit : check_edits(structure, outcome.warnings)) {
+                if (!problem(std::move(edit))) return outcome;
+            }
         }
     }
     return outcome;

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <optional>
 
-#include "seeding/seed_slots.hpp"
+#include "support/file_state.hpp"
+#include "support/fingerprint.hpp"
 
 namespace seeding {
 
@@ -25,15 +26,29 @@ Error custom(std::string_view what, std::string place) {
 }
 
 constexpr std::string_view CREATE_FOLDER = "cannot create the seed folder";
+constexpr std::string_view STAGING_FOLDER = "cannot make the temporary folder to write the seed folder in";
 constexpr std::string_view WRITE_FILE = "cannot write";
 constexpr std::string_view MAKE_LINK = "cannot make the link";
+constexpr std::string_view CHANGED = "changed while castep-prep was running; run again";
+
+// The record of `content` as written: `states` holds, per file, its state
+// once in place.
+SeedRecord record_of(const SeedContent& content, const std::vector<fs::EntryState>& states) {
+    SeedRecord record;
+    for (std::size_t i = 0; i < content.files.size(); ++i) {
+        record.files[content.files[i].first] = {support::fingerprint_of(content.files[i].second), states[i].size,
+                                                states[i].modified_ns};
+    }
+    for (const auto& link : content.links) record.links[link.name] = link.target;
+    return record;
+}
 
 }  // namespace
 
 std::expected<SeedWriter, Error> SeedWriter::open(const std::filesystem::path& root) {
     auto dir = fs::Dir::open_no_follow(root);
     if (!dir) return std::unexpected(placed(std::move(dir.error()), "cannot open the working folder", root.string()));
-    return SeedWriter(std::move(*dir));
+    return SeedWriter(std::move(*dir), root);
 }
 
 SeedWriter::~SeedWriter() {
@@ -44,14 +59,14 @@ void SeedWriter::remove_stale_temporaries(const std::vector<std::string>& names)
     seeding::remove_stale_temporaries(root_, names);
 }
 
-std::expected<void, Error> SeedWriter::write(const SeedContent& content, bool folder_exists) {
-    return folder_exists ? write_existing(content) : write_new(content);
+std::expected<void, Error> SeedWriter::write(const SeedContent& content, const SeedFolderState* existing) {
+    return existing ? write_existing(content, *existing) : write_new(content);
 }
 
 std::expected<TemporaryFolder*, Error> SeedWriter::staging_folder(const std::string& seed) {
     if (!temporary_) {
         auto made = TemporaryFolder::create(root_);
-        if (!made) return std::unexpected(placed(std::move(made.error()), CREATE_FOLDER, seed));
+        if (!made) return std::unexpected(placed(std::move(made.error()), STAGING_FOLDER, seed));
         temporary_.emplace(std::move(*made));
     }
     // A seed folder by the temporary folder's name would be written into it.
@@ -96,11 +111,38 @@ std::expected<void, Error> SeedWriter::write_new(const SeedContent& content) {
             return undo(placed(std::move(made.error()), MAKE_LINK, seed + "/" + link.name));
         }
     }
+    // The record, with the files as they now are; it keeps its times when the
+    // folder is renamed.
+    {
+        auto folder = staging.open_folder_no_follow(built);
+        if (!folder) return undo(placed(std::move(folder.error()), CREATE_FOLDER, seed));
+        std::vector<fs::EntryState> states;
+        for (const auto& file : content.files) {
+            auto state = fs::entry_state(*folder, file.first);
+            if (!state) return undo(placed(std::move(state.error()), WRITE_FILE, seed + "/" + file.first));
+            states.push_back(*state);
+        }
+        const std::string record = render_record(record_of(content, states));
+        if (auto written = folder->write_new_file(seed_record_name, record); !written) {
+            return undo(placed(std::move(written.error()), WRITE_FILE, seed + "/" + std::string(seed_record_name)));
+        }
+    }
     auto renamed = staging.rename_entry(built, root_, seed);
     if (renamed) return {};
     const int code = renamed.error().os_error;
-    // Another run has made the folder since the checks: finish it with ours.
-    if (code == EEXIST || code == ENOTEMPTY) return merge_into_existing(content, built);
+    // Another run has made the folder since the checks: it is finished as
+    // an existing one, when all it holds is the tool's.
+    if (code == EEXIST || code == ENOTEMPTY) {
+        (void)staging.remove_tree(built, 0);
+        std::vector<std::string> names;
+        for (const auto& file : content.files) names.push_back(file.first);
+        SeedFolderState found = inspect_seed_folder(path_, seed, names, content.links);
+        if (!found.problems.empty()) return std::unexpected(std::move(found.problems.front()));
+        for (std::size_t i = 0; i < found.files.size(); ++i) {
+            if (found.files[i].edited) return std::unexpected(custom(CHANGED, seed + "/" + names[i]));
+        }
+        return write_existing(content, found);
+    }
     // Something that is not a folder is there now.
     if (code == ENOTDIR || code == EISDIR) {
         auto folder = open_seed_folder(seed);
@@ -109,75 +151,117 @@ std::expected<void, Error> SeedWriter::write_new(const SeedContent& content) {
     return undo(placed(std::move(renamed.error()), CREATE_FOLDER, seed));
 }
 
-std::expected<void, Error> SeedWriter::merge_into_existing(const SeedContent& content, const std::string& built) {
-    fs::Dir& staging = temporary_->dir();
-    auto folder = open_seed_folder(content.seed);
-    std::expected<void, Error> filled = folder ? fill_existing(*folder, content, &built)
-                                               : std::expected<void, Error>(std::unexpected(std::move(folder.error())));
-    (void)staging.remove_tree(built, 0);
-    return filled;
-}
-
-std::expected<void, Error> SeedWriter::write_existing(const SeedContent& content) {
+std::expected<void, Error> SeedWriter::write_existing(const SeedContent& content, const SeedFolderState& found) {
     const std::string& seed = content.seed;
+    // What changes: the files whose bytes differ from what is there.
+    std::vector<std::size_t> changed;
+    std::vector<fs::EntryState> states;
+    for (std::size_t i = 0; i < content.files.size(); ++i) {
+        const SeedFileState& file = found.files[i];
+        states.push_back(file.entry);
+        if (file.current != support::fingerprint_of(content.files[i].second) || file.entry.kind != fs::EntryKind::RegularFile) {
+            changed.push_back(i);
+        }
+    }
+    if (changed.empty() && found.links_in_place && found.record &&
+        *found.record == support::fingerprint_of(render_record(record_of(content, states)))) {
+        return {};
+    }
+
     auto folder = open_seed_folder(seed);
     if (!folder) {
-        // Gone since the checks: make it anew.
+        // Gone since the checks: made anew.
         if (auto kind = root_.entry_kind(seed); kind && *kind == fs::EntryKind::None) return write_new(content);
         return std::unexpected(std::move(folder.error()));
     }
-    return fill_existing(*folder, content, nullptr);
-}
-
-std::expected<void, Error> SeedWriter::fill_existing(fs::Dir& folder, const SeedContent& content,
-                                                     const std::string* built) {
-    const std::string& seed = content.seed;
     // One run at a time writes a seed folder.
-    if (auto locked = folder.lock(); !locked) {
+    if (auto locked = folder->lock(); !locked) {
         return std::unexpected(placed(std::move(locked.error()), "cannot lock the seed folder", seed));
     }
-    // Everything in the way is refused before the folder is touched.
-    const auto check = [&](SeedSlot slot, const std::string& name) -> std::expected<void, Error> {
-        auto kind = folder.entry_kind(name);
-        if (!kind) return std::unexpected(placed(std::move(kind.error()), "cannot look at the entry", seed + "/" + name));
-        if (auto refused = refuse_slot(slot, *kind, seed + "/" + name)) return std::unexpected(std::move(*refused));
-        return {};
-    };
-    for (const auto& file : content.files) {
-        if (auto free = check(SeedSlot::SeedFile, file.first); !free) return free;
-    }
-    for (const auto& link : content.links) {
-        if (auto free = check(SeedSlot::Link, link.name); !free) return free;
+    // Nothing the run replaces may have changed since the checks: an edit
+    // made meanwhile is never overwritten.
+    for (const std::size_t i : changed) {
+        const std::string& name = content.files[i].first;
+        auto now = fs::entry_state(*folder, name);
+        if (!now) return std::unexpected(placed(std::move(now.error()), "cannot look at the entry", seed + "/" + name));
+        if (*now != found.files[i].entry) return std::unexpected(custom(CHANGED, seed + "/" + name));
     }
     auto temporary = staging_folder(seed);
     if (!temporary) return std::unexpected(std::move(temporary.error()));
-    fs::Dir& staging = (*temporary)->dir();
-    std::optional<fs::Dir> from;
-    if (built != nullptr) {
-        auto opened = staging.open_folder_no_follow(*built);
-        if (!opened) return std::unexpected(placed(std::move(opened.error()), CREATE_FOLDER, seed));
-        from.emplace(std::move(*opened));
-    }
-    for (const auto& [name, text] : content.files) {
-        // The file is whole before it takes its final name, and whatever was
-        // there (a file, a link, a hard link) is replaced, never written through.
-        if (from) {
-            if (auto moved = from->rename_entry(name, folder, name); !moved) {
-                return std::unexpected(placed(std::move(moved.error()), WRITE_FILE, seed + "/" + name));
-            }
-            continue;
+    TemporaryFolder& staging = **temporary;
+
+    // Every new file whole in the temporary folder, and a second name for
+    // every old one it replaces, before anything in the seed folder changes.
+    struct Swap {
+        std::size_t file;
+        std::string written;
+        std::string kept;  // the old file's second name; empty when there was none
+    };
+    std::vector<Swap> swaps;
+    const auto clean_up = [&staging, &swaps]() {
+        for (const auto& swap : swaps) {
+            (void)staging.dir().unlink(swap.written);
+            if (!swap.kept.empty()) (void)staging.dir().unlink(swap.kept);
         }
-        const std::string written_name = (*temporary)->next_entry_name();
-        if (auto written = staging.write_new_file(written_name, text); !written) {
+    };
+    for (const std::size_t i : changed) {
+        const auto& [name, text] = content.files[i];
+        Swap& swap = swaps.emplace_back(Swap{i, staging.next_entry_name(), {}});
+        if (auto written = staging.dir().write_new_file(swap.written, text); !written) {
+            swap.written.clear();
+            clean_up();
             return std::unexpected(placed(std::move(written.error()), WRITE_FILE, seed + "/" + name));
         }
-        if (auto moved = staging.rename_entry(written_name, folder, name); !moved) {
-            (void)staging.unlink(written_name);
-            return std::unexpected(placed(std::move(moved.error()), WRITE_FILE, seed + "/" + name));
+        if (found.files[i].entry.kind != fs::EntryKind::None) {
+            swap.kept = staging.next_entry_name();
+            if (auto kept = fs::hard_link(*folder, name, staging.dir(), swap.kept); !kept) {
+                swap.kept.clear();
+                clean_up();
+                return std::unexpected(placed(std::move(kept.error()), WRITE_FILE, seed + "/" + name));
+            }
         }
     }
     for (const auto& link : content.links) {
-        if (auto placed_link = place_link(folder, seed, link); !placed_link) return placed_link;
+        if (auto placed_link = place_link(*folder, seed, link); !placed_link) {
+            clean_up();
+            return placed_link;
+        }
+    }
+    // The switch: renames only. One that fails puts back the old files it
+    // has replaced so far.
+    for (std::size_t k = 0; k < swaps.size(); ++k) {
+        const std::string& name = content.files[swaps[k].file].first;
+        auto moved = staging.dir().rename_entry(swaps[k].written, *folder, name);
+        if (moved) {
+            swaps[k].written.clear();
+            continue;
+        }
+        for (std::size_t j = 0; j < k; ++j) {
+            const std::string& back = content.files[swaps[j].file].first;
+            if (swaps[j].kept.empty()) {
+                (void)folder->unlink(back);
+            } else if (staging.dir().rename_entry(swaps[j].kept, *folder, back)) {
+                swaps[j].kept.clear();
+            }
+        }
+        clean_up();
+        return std::unexpected(placed(std::move(moved.error()), WRITE_FILE, seed + "/" + name));
+    }
+    for (const auto& swap : swaps) {
+        auto state = fs::entry_state(*folder, content.files[swap.file].first);
+        if (state) states[swap.file] = *state;
+    }
+    clean_up();
+    // The record last: a run stopped before it leaves files the next run
+    // takes as its own, since they are what it would write.
+    const std::string record = render_record(record_of(content, states));
+    const std::string written = staging.next_entry_name();
+    if (auto made = staging.dir().write_new_file(written, record); !made) {
+        return std::unexpected(placed(std::move(made.error()), WRITE_FILE, seed + "/" + std::string(seed_record_name)));
+    }
+    if (auto moved = staging.dir().rename_entry(written, *folder, seed_record_name); !moved) {
+        (void)staging.dir().unlink(written);
+        return std::unexpected(placed(std::move(moved.error()), WRITE_FILE, seed + "/" + std::string(seed_record_name)));
     }
     return {};
 }
@@ -189,22 +273,26 @@ std::expected<void, Error> SeedWriter::place_link(fs::Dir& folder, const std::st
     for (int look = 0; look < 2; ++look) {
         auto kind = folder.entry_kind(link.name);
         if (!kind) return fail(std::move(kind.error()));
-        if (auto refused = refuse_slot(SeedSlot::Link, *kind, place)) return std::unexpected(std::move(*refused));
         if (*kind == fs::EntryKind::None) {
             auto made = folder.symlink(link.target, link.name);
             if (made) return {};
             if (made.error().os_error != EEXIST) return fail(std::move(made.error()));
             continue;
         }
-        // A link: kept when its text is the one wanted, else replaced whole
-        // by a new link renamed over it.
-        auto text = folder.read_link(link.name);
-        if (!text) {
-            // Gone, or no longer a link: look again.
-            if (text.error().os_error == EINVAL || text.error().os_error == ENOENT) continue;
-            return fail(std::move(text.error()));
+        // The checks let only a link or a copy of the file stand here.
+        if (*kind != fs::EntryKind::SymbolicLink && *kind != fs::EntryKind::RegularFile) {
+            return std::unexpected(custom(CHANGED, place));
         }
-        if (*text == link.target) return {};
+        if (*kind == fs::EntryKind::SymbolicLink) {
+            auto text = folder.read_link(link.name);
+            if (!text) {
+                // Gone, or no longer a link: look again.
+                if (text.error().os_error == EINVAL || text.error().os_error == ENOENT) continue;
+                return fail(std::move(text.error()));
+            }
+            if (*text == link.target) return {};
+        }
+        // Replaced whole by a new link renamed over it.
         auto temporary = staging_folder(seed);
         if (!temporary) return std::unexpected(std::move(temporary.error()));
         fs::Dir& staging = (*temporary)->dir();

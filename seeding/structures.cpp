@@ -25,19 +25,6 @@ std::expected<cell::StructureRead, support::Error> parse(StructureFormat format,
 
 }  // namespace
 
-Fingerprint fingerprint_of(std::string_view bytes) {
-    // FNV-1a over 64 bits, then a final mix so that nearby texts spread.
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    hash ^= hash >> 33U;
-    hash *= 0xff51afd7ed558ccdULL;
-    hash ^= hash >> 33U;
-    return hash ^ bytes.size();
-}
-
 std::expected<StructureFile, support::Error> read_structure(const std::filesystem::path& root,
                                                             const std::string& file_name, bool known_regular) {
     const auto format = structure_format(file_name);
@@ -49,7 +36,7 @@ std::expected<StructureFile, support::Error> read_structure(const std::filesyste
     }
     auto read = parse(format.value_or(StructureFormat::Cell), *text, file_name);
     if (!read) return std::unexpected(std::move(read.error()).in_file(file_name));
-    return StructureFile{std::move(*read), fingerprint_of(*text)};
+    return StructureFile{std::move(*read), support::fingerprint_of(*text)};
 }
 
 }  // namespace seeding

@@ -10,14 +10,11 @@
 
 #include "cell/reader/structure_read.hpp"
 #include "support/error.hpp"
+#include "support/fingerprint.hpp"
 
 namespace seeding {
 
-// What tells two readings of a file apart: equal bytes give equal
-// fingerprints, and different bytes differ but by an astronomically rare
-// accident.
-using Fingerprint = std::uint64_t;
-[[nodiscard]] Fingerprint fingerprint_of(std::string_view bytes);
+using support::Fingerprint;
 
 // A structure file read and parsed, with the fingerprint of its bytes.
 struct StructureFile {

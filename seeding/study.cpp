@@ -1,8 +1,11 @@
 #include "seeding/study.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cell/close_atoms.hpp"
+#include "seeding/warnings.hpp"
+#include "support/file_state.hpp"
 
 namespace seeding {
 
@@ -51,12 +54,13 @@ SeedOptions options_of(const Settings& settings) {
 
 }  // namespace
 
-Study::Study(std::filesystem::path root, StructureListing listing, Settings settings)
+Study::Study(std::filesystem::path root, StructureListing listing, Settings settings, EditedFiles edited)
     : root_(std::move(root)),
       listing_(std::move(listing)),
       settings_(std::move(settings)),
       options_(options_of(settings_)),
-      hints_(root_, rule_of(settings_.cutoff)) {}
+      hints_(root_, rule_of(settings_.cutoff)),
+      edited_(edited) {}
 
 
 std::expected<PreparedStructure, support::Error> Study::prepare(std::size_t index) const {
@@ -92,6 +96,33 @@ std::expected<SeedContent, support::Error> Study::seed(const StructureSummary& s
     }
     return seed_content(seed_name_of(file_name), std::move(prepared->read.document), prepared->species,
                         structure.cutoff, options_);
+}
+
+std::vector<support::Error> Study::check_edits(StructureSummary& structure, std::string& warnings) const {
+    std::vector<support::Error> problems;
+    auto& files = structure.folder->files;
+    if (std::none_of(files.begin(), files.end(), [](const SeedFileState& file) { return file.edited; })) return problems;
+    auto content = seed(structure);
+    if (!content) {
+        problems.push_back(std::move(content.error()));
+        return problems;
+    }
+    const std::string seed_name = seed_name_of(listing_.names[structure.index]);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!files[i].edited) continue;
+        const auto& [name, wanted] = content->files[i];
+        const std::string place = seed_name + "/" + name;
+        auto found = support::fs::read_file(root_ / seed_name / name, 64ULL << 20);
+        files[i].edited = false;
+        if (found && *found == wanted) {
+            files[i].current = support::fingerprint_of(wanted);
+        } else if (edited_ == EditedFiles::Overwrite) {
+            append_warning(warnings, place, "changed since castep-prep wrote it; overwritten, as --overwrite-edits asks");
+        } else {
+            problems.push_back(edited_file_error(place, found ? std::string_view(*found) : std::string_view{}, wanted));
+        }
+    }
+    return problems;
 }
 
 }  // namespace seeding

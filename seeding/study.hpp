@@ -25,6 +25,7 @@
 #include "seeding/discovery.hpp"
 #include "seeding/ion_choices.hpp"
 #include "seeding/seed_content.hpp"
+#include "seeding/seed_slots.hpp"
 #include "seeding/settings.hpp"
 #include "seeding/structures.hpp"
 #include "support/error.hpp"
@@ -33,8 +34,9 @@ namespace seeding {
 
 // What the writing pass needs of one structure once it has been checked.
 struct StructureSummary {
-    std::size_t index = 0;       // in the listing
-    bool folder_exists = false;  // its seed folder is there already
+    std::size_t index = 0;  // in the listing
+    // Its seed folder as the checks found it; nothing when there was none.
+    std::optional<SeedFolderState> folder;
     Fingerprint fingerprint{};   // of the file's bytes as checked
     // The cutoff in eV; nothing: the params ask for BASIS_PRECISION.
     std::optional<std::uint64_t> cutoff;
@@ -60,9 +62,16 @@ struct CheckOutcome {
     bool clean = true;                         // no problem was found
 };
 
+// What the user asks of the run beyond the settings.
+enum class EditedFiles : std::uint8_t {
+    Refuse,     // a seed file changed by hand stops the run
+    Overwrite,  // it is overwritten, with a warning
+};
+
 class Study {
 public:
-    Study(std::filesystem::path root, StructureListing listing, Settings settings = {});
+    Study(std::filesystem::path root, StructureListing listing, Settings settings = {},
+          EditedFiles edited = EditedFiles::Refuse);
 
     [[nodiscard]] const std::filesystem::path& root() const { return root_; }
     [[nodiscard]] const StructureListing& listing() const { return listing_; }
@@ -89,11 +98,18 @@ public:
     [[nodiscard]] std::expected<SeedContent, support::Error> seed(const StructureSummary& structure) const;
 
 private:
+    // The refusals of the seed files of `structure`'s existing folder that
+    // were changed by hand and differ from what the run would write; a file
+    // that holds what the run would write is not one. With
+    // EditedFiles::Overwrite an edited file gets a warning instead.
+    [[nodiscard]] std::vector<support::Error> check_edits(StructureSummary& structure, std::string& warnings) const;
+
     std::filesystem::path root_;
     StructureListing listing_;
     Settings settings_;
     SeedOptions options_;
     PotentialHints hints_;
+    EditedFiles edited_;
 };
 
 // Checks the place where a seed folder goes, as the listing shows it (asking

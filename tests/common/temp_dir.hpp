@@ -76,6 +76,28 @@ inline std::string read_file(const std::filesystem::path& path) {
 // Everything under a folder, by path relative to it: a file's content, a
 // link's "-> target", a folder's "<folder>", and for a FIFO, socket or device
 // its kind, such as "<fifo>" (never opened). Links are not followed.
+// A seed folder's record (".castep-prep") with the times of change of its
+// files blanked: they differ from one run to the next, the rest does not.
+inline std::string without_times(const std::string& record) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < record.size()) {
+        std::size_t end = record.find('\n', start);
+        end = end == std::string::npos ? record.size() : end + 1;
+        std::string line = record.substr(start, end - start);
+        if (line.starts_with("file\t")) {
+            // file, fingerprint, size, time, name: the fourth field goes.
+            std::size_t tab = 0;
+            for (int i = 0; i < 3 && tab != std::string::npos; ++i) tab = line.find('\t', tab + 1);
+            const std::size_t next = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+            if (next != std::string::npos) line.replace(tab + 1, next - tab - 1, "T");
+        }
+        out += line;
+        start = end;
+    }
+    return out;
+}
+
 inline std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
     std::map<std::string, std::string> tree;
     for (auto it = std::filesystem::recursive_directory_iterator(folder);
@@ -91,6 +113,8 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path& 
             tree[name] = "<socket>";
         } else if (it->is_block_file() || it->is_character_file()) {
             tree[name] = "<device>";
+        } else if (it->path().filename() == ".castep-prep") {
+            tree[name] = without_times(read_file(it->path()));
         } else {
             tree[name] = read_file(it->path());
         }

@@ -60,7 +60,7 @@ TEST(CifRun, EveryTestStructureSeedsBesideACellFile) {
     // Rock salt from its two sites in Fm-3m: eight ions, lattice as lengths and angles.
     const std::string cell = read_file(dir / "NaCl" / "NaCl.cell");
     EXPECT_EQ(cell.substr(0, ROCK_SALT_POSITIONS.size()), ROCK_SALT_POSITIONS);
-    EXPECT_EQ(listing(dir / "NaCl"), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "NaCl.param",
+    EXPECT_EQ(listing(dir / "NaCl"), (std::vector<std::string>{".castep-prep", "Cl_00PBE.usp", "NaCl.cell", "NaCl.param",
                                                                "NaCl_DOS.cell", "NaCl_DOS.param", "Na_00PBE.usp"}));
 }
 

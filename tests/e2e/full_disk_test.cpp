@@ -44,15 +44,16 @@ ShellResult run_on_small_tmpfs(const std::string& folder, int inodes) {
 
 TEST(FullDisk, TheEntryWithNoRoomIsNamedAndNothingIsLeft) {
     // The folder and the three inputs take four inodes; the run then makes
-    // its temporary folder, its marker, the seed folder in it, the four files
-    // and the two links, one inode each, in that order.
+    // its temporary folder, its marker, the seed folder in it, the four files,
+    // the two links and the seed folder's record, one inode each, in that
+    // order.
     const std::string no_room = ": No space left on device\n";
     const struct {
         int inodes;
         std::string error;
     } rows[] = {
-        {4, "Error: NaCl: cannot create the seed folder" + no_room},
-        {5, "Error: NaCl: cannot create the seed folder" + no_room},
+        {4, "Error: NaCl: cannot make the temporary folder to write the seed folder in" + no_room},
+        {5, "Error: NaCl: cannot make the temporary folder to write the seed folder in" + no_room},
         {6, "Error: NaCl: cannot create the seed folder" + no_room},
         {7, "Error: NaCl/NaCl.param: cannot write" + no_room},
         {8, "Error: NaCl/NaCl_DOS.param: cannot write" + no_room},
@@ -60,6 +61,7 @@ TEST(FullDisk, TheEntryWithNoRoomIsNamedAndNothingIsLeft) {
         {10, "Error: NaCl/NaCl_DOS.cell: cannot write" + no_room},
         {11, "Error: NaCl/Na_00PBE.usp: cannot make the link" + no_room},
         {12, "Error: NaCl/Cl_00PBE.usp: cannot make the link" + no_room},
+        {13, "Error: NaCl/.castep-prep: cannot write" + no_room},
     };
     for (const auto& row : rows) {
         test_support::TempDir dir;
@@ -74,7 +76,7 @@ TEST(FullDisk, TheEntryWithNoRoomIsNamedAndNothingIsLeft) {
     }
     // With one more the run succeeds and leaves only the seed folder.
     test_support::TempDir dir;
-    const auto result = run_on_small_tmpfs(dir.path().string(), 13);
+    const auto result = run_on_small_tmpfs(dir.path().string(), 14);
     EXPECT_EQ(result.output,
               "Successfully created seed files for castep\n"
               "status=0\n"

@@ -23,6 +23,7 @@
 
 #include "common/ended_process.hpp"
 #include "common/nacl_fixture.hpp"
+#include "common/report.hpp"
 #include "common/run_tool.hpp"
 #include "seeding/temporaries.hpp"
 
@@ -91,31 +92,42 @@ TEST(HostileFolders, SeedFilesAreReplacedNeverWrittenThrough) {
     std::filesystem::create_hard_link(f.outside / "hard.param", f.work / "NaCl" / "NaCl.param");
     const auto outside_before = snapshot(f.outside.path());
 
-    const auto result = run_tool(f.work.path());
+    // The hard link holds other bytes than the tool wrote: an edit, which
+    // only --overwrite-edits replaces.
+    const auto result = test_support::run_tool_args(f.work.path(), {"--overwrite-edits"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(snapshot(f.work.path()), clean);
     EXPECT_EQ(snapshot(f.outside.path()), outside_before);
 }
 
-TEST(HostileFolders, LinksWithAnotherTextAreReplacedByTheRelativeOne) {
-    // The absolute link of an earlier version, a link to a file outside, a
-    // dangling link: each is replaced, none is written through.
+TEST(HostileFolders, OnlyLinksOfTheToolOrToTheSameFileAreReplaced) {
+    // The absolute link of an earlier version leads to the file the relative
+    // link leads to: replaced. A link of the user's to another file is in the
+    // way, like a file, and never written through.
     Folder f;
     std::filesystem::create_directory(f.work / "NaCl");
     std::filesystem::create_symlink(f.work / "Na_00PBE.usp", f.work / "NaCl" / "Na_00PBE.usp");
     std::filesystem::create_symlink(f.outside / "keep.txt", f.work / "NaCl" / "Cl_00PBE.usp");
     const auto outside_before = snapshot(f.outside.path());
+    const auto work_before = snapshot(f.work.path());
     auto result = run_tool(f.work.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(test_support::is_report(result.err, "NaCl/Cl_00PBE.usp", "keep.txt")) << result.err;
+    EXPECT_EQ(snapshot(f.work.path()), work_before);
+
+    std::filesystem::remove(f.work / "NaCl" / "Cl_00PBE.usp");
+    result = run_tool(f.work.path());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(std::filesystem::read_symlink(f.work / "NaCl" / "Na_00PBE.usp"), "../Na_00PBE.usp");
     EXPECT_EQ(std::filesystem::read_symlink(f.work / "NaCl" / "Cl_00PBE.usp"), "../Cl_00PBE.usp");
     EXPECT_EQ(snapshot(f.outside.path()), outside_before);
 
+    // A link that leads nowhere is not the tool's either.
     std::filesystem::remove(f.work / "NaCl" / "Na_00PBE.usp");
     std::filesystem::create_symlink(f.outside / "gone.usp", f.work / "NaCl" / "Na_00PBE.usp");
     result = run_tool(f.work.path());
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(std::filesystem::read_symlink(f.work / "NaCl" / "Na_00PBE.usp"), "../Na_00PBE.usp");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(test_support::is_report(result.err, "NaCl/Na_00PBE.usp", "gone.usp")) << result.err;
     EXPECT_EQ(snapshot(f.outside.path()), outside_before);
 }
 
@@ -133,6 +145,40 @@ TEST(HostileFolders, AMovedStudyFolderKeepsItsLinks) {
     for (const char* pot : {"Na_00PBE.usp", "Cl_00PBE.usp"}) {
         EXPECT_EQ(read_file(after / "NaCl" / pot), read_file(after / pot)) << pot;
     }
+}
+
+// A study copied as `scp -r` copies it: every link becomes a file with the
+// bytes it led to, every file gets a new time of change. A run over the copy
+// takes its seed files for the tool's and puts the links back; a file at a
+// link's name that holds anything else is the user's.
+TEST(HostileFolders, ACopyWhoseLinksBecameFilesRunsAgainCleanly) {
+    TempDir parent;
+    const auto study = parent / "study";
+    const auto copy = parent / "copy";
+    std::filesystem::create_directory(study);
+    write_file(study / "NaCl.cell", NACL);
+    write_file(study / "Na_00PBE.usp", "  340 FINE\n");
+    write_file(study / "Cl_00PBE.usp", "  400 FINE\n");
+    ASSERT_EQ(run_tool(study).status, 0);
+    const auto written = snapshot(study);
+    std::filesystem::copy(study, copy, std::filesystem::copy_options::recursive);
+    for (const char* pot : {"Na_00PBE.usp", "Cl_00PBE.usp"}) {
+        std::filesystem::remove(copy / "NaCl" / pot);
+        write_file(copy / "NaCl" / pot, read_file(copy / pot));
+    }
+    const auto again = run_tool(copy);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(snapshot(copy), written);
+
+    std::filesystem::remove(copy / "NaCl" / "Cl_00PBE.usp");
+    write_file(copy / "NaCl" / "Cl_00PBE.usp", "  450 FINE\n");
+    const auto kept = snapshot(copy);
+    const auto refused = run_tool(copy);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(test_support::is_report(refused.err, "NaCl/Cl_00PBE.usp", "in the way of the pseudopotential link"))
+        << refused.err;
+    EXPECT_EQ(snapshot(copy), kept);
 }
 
 // An entry of each kind a user could leave at a name the run needs.

@@ -87,7 +87,7 @@ TEST(Init, NothingAtTheNameIsReplaced) {
 
 TEST(Init, HelpDescribesIt) {
     const std::string usage = app::usage_text();
-    EXPECT_NE(usage.find("[--check | --init]"), std::string::npos);
+    EXPECT_NE(usage.find("[--check] [--overwrite-edits] | --init"), std::string::npos);
     EXPECT_NE(usage.find("--init         write castep-prep.toml"), std::string::npos);
 }
 

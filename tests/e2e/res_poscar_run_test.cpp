@@ -52,7 +52,7 @@ TEST(ResPoscarRun, MixedFolderSeedsEveryStructure) {
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / seed / (std::string(seed) + "_DOS.param"))) << seed;
     }
     EXPECT_EQ(listing(dir / "LiFeSiO_airss_spins"),
-              (std::vector<std::string>{"Fe_00PBE.uspcc", "LiFeSiO_airss_spins.cell", "LiFeSiO_airss_spins.param",
+              (std::vector<std::string>{".castep-prep", "Fe_00PBE.uspcc", "LiFeSiO_airss_spins.cell", "LiFeSiO_airss_spins.param",
                                         "LiFeSiO_airss_spins_DOS.cell", "LiFeSiO_airss_spins_DOS.param",
                                         "Li_00PBE.usp", "O_00PBE.usp", "Si_00PBE.usp"}));
 

@@ -83,14 +83,22 @@ TEST(RunLimits, FileSizeLimitEndsInAReport) {
     EXPECT_EQ(test_support::listing(dir.path()),
               (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "Na_00PBE.usp"}));
 
-    // Over a seed folder written before, the old files stay whole and the
-    // run leaves nothing of its own.
+    // Over a seed folder written before, a run that cannot write one of its
+    // files changes none: the folder keeps the whole old set, and the run
+    // leaves nothing of its own.
     ASSERT_EQ(run_tool(dir.path()).status, 0);
-    dir.write("NaCl/NaCl.param", "old\n");
+    dir.write("NaCl.cell", test_support::NACL_CELL.substr(0, test_support::NACL_CELL.find("Cl 0.5")) +
+                               "Cl 0.5 0.5 0.25\n%ENDBLOCK POSITIONS_FRAC\n");
+    const auto seed = dir / "NaCl";
+    const auto size = [&seed](const char* name) { return std::filesystem::file_size(seed / name); };
+    // Written in this order; the limit lets all but the last one through.
+    ASSERT_LT(size("NaCl.param"), size("NaCl_DOS.cell"));
+    ASSERT_LT(size("NaCl_DOS.param"), size("NaCl_DOS.cell"));
+    ASSERT_LT(size("NaCl.cell"), size("NaCl_DOS.cell"));
     const auto before = test_support::snapshot(dir.path());
-    const auto again = run_tool(dir.path(), {}, {.file_size = 100});
+    const auto again = run_tool(dir.path(), {}, {.file_size = size("NaCl_DOS.cell") - 1});
     EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err, "Error: NaCl/NaCl.param: cannot write: File too large\n");
+    EXPECT_EQ(again.err, "Error: NaCl/NaCl_DOS.cell: cannot write: File too large\n");
     EXPECT_EQ(test_support::snapshot(dir.path()), before);
 }
 

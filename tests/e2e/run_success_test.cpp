@@ -62,7 +62,7 @@ TEST(RunSuccess, WritesTheFourFilesAndTheLinks) {
     EXPECT_EQ(result.err, "warning: NaCl.cell: not carried over: KPOINT_MP_GRID\n");
 
     const auto seed = dir / "NaCl";
-    EXPECT_EQ(listing(seed), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell", "NaCl.param", "NaCl_DOS.cell",
+    EXPECT_EQ(listing(seed), (std::vector<std::string>{".castep-prep", "Cl_00PBE.usp", "NaCl.cell", "NaCl.param", "NaCl_DOS.cell",
                                                        "NaCl_DOS.param", "Na_00PBE.usp"}));
     EXPECT_EQ(read_file(seed / "NaCl.cell"), GEOM_CELL);
     EXPECT_EQ(read_file(seed / "NaCl_DOS.cell"), DOS_CELL);
@@ -74,26 +74,60 @@ TEST(RunSuccess, WritesTheFourFilesAndTheLinks) {
     }
 }
 
-TEST(RunSuccess, SecondRunRewritesFilesAndKeepsLinks) {
+TEST(RunSuccess, AnEditedSeedFileIsKeptUntilOverwriteEditsIsAsked) {
     TempDir dir;
     add_potentials(dir);
     dir.write("NaCl.cell", NACL_INPUT);
     ASSERT_EQ(run_tool(dir.path()).status, 0);
 
+    // A hand edit, and a seed file removed.
     const auto seed = dir / "NaCl";
-    dir.write("NaCl/NaCl.param", "stale content that is longer than nothing at all\n");
+    std::string edited = GEOM_PARAM;
+    edited.replace(edited.find("GEOM_MAX_ITER : 6000"), 20, "GEOM_MAX_ITER : 50");
+    dir.write("NaCl/NaCl.param", edited);
     std::filesystem::remove(seed / "NaCl_DOS.cell");
     struct stat before {};
     ASSERT_EQ(::lstat((seed / "Na_00PBE.usp").c_str(), &before), 0);
+    const auto kept = test_support::snapshot(dir.path());
 
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 0);
+    const std::size_t line = static_cast<std::size_t>(std::count(GEOM_PARAM.begin(),
+        GEOM_PARAM.begin() + static_cast<std::ptrdiff_t>(GEOM_PARAM.find("GEOM_MAX_ITER")), '\n')) + 1;
+    const std::string place = "NaCl/NaCl.param:" + std::to_string(line);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--check"}}) {
+        const auto refused = test_support::run_tool_args(dir.path(), args);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_TRUE(test_support::is_report(refused.err, place, "\"GEOM_MAX_ITER : 50\"")) << refused.err;
+        EXPECT_EQ(test_support::snapshot(dir.path()), kept);
+    }
+
+    const auto result = test_support::run_tool_args(dir.path(), {"--overwrite-edits"});
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
+    EXPECT_EQ(result.err, "warning: NaCl.cell: not carried over: KPOINT_MP_GRID\n"
+                          "warning: NaCl/NaCl.param: changed since castep-prep wrote it; overwritten, as "
+                          "--overwrite-edits asks\n");
     EXPECT_EQ(read_file(seed / "NaCl.param"), GEOM_PARAM);
     EXPECT_EQ(read_file(seed / "NaCl_DOS.cell"), DOS_CELL);
     struct stat after {};
     ASSERT_EQ(::lstat((seed / "Na_00PBE.usp").c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
+
+    // A run that would change nothing writes nothing: every entry keeps its
+    // inode and its time of change.
+    const auto entries = [&seed] {
+        std::vector<std::pair<std::string, std::pair<ino_t, std::int64_t>>> out;
+        for (const auto& entry : std::filesystem::directory_iterator(seed)) {
+            struct stat st {};
+            ::lstat(entry.path().c_str(), &st);
+            out.push_back({entry.path().filename().string(),
+                           {st.st_ino, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec}});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto settled = entries();
+    ASSERT_EQ(run_tool(dir.path()).status, 0);
+    EXPECT_EQ(entries(), settled);
 }
 
 TEST(RunSuccess, WarnsOfWhatIsNotCarriedOver) {
