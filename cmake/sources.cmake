@@ -9,6 +9,7 @@ set(CASTEP_PREP_SOURCES
   support/near_miss.cpp
   support/number_read.cpp
   support/number_text.cpp
+  support/sha256.cpp
   support/text.cpp
   support/units.cpp
   periodic_table/element.cpp
