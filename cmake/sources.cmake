@@ -9,6 +9,7 @@ set(CASTEP_PREP_SOURCES
   support/near_miss.cpp
   support/number_read.cpp
   support/number_text.cpp
+  support/reverse_lines.cpp
   support/sha256.cpp
   support/text.cpp
   support/units.cpp
@@ -29,6 +30,7 @@ set(CASTEP_PREP_SOURCES
   seeding/checks.cpp
   seeding/cutoffs.cpp
   seeding/discovery.cpp
+  seeding/run_state.cpp
   seeding/energy_cutoff.cpp
   seeding/seed_content.cpp
   seeding/seed_slots.cpp
