@@ -11,6 +11,7 @@ set(CASTEP_PREP_SOURCES
   support/number_text.cpp
   support/reverse_lines.cpp
   support/sha256.cpp
+  support/shell_text.cpp
   support/text.cpp
   support/units.cpp
   periodic_table/element.cpp
@@ -30,14 +31,18 @@ set(CASTEP_PREP_SOURCES
   seeding/checks.cpp
   seeding/cutoffs.cpp
   seeding/discovery.cpp
-  seeding/run_state.cpp
   seeding/energy_cutoff.cpp
+  seeding/run_script.cpp
+  seeding/run_settings.cpp
+  seeding/run_state.cpp
   seeding/seed_content.cpp
   seeding/seed_slots.cpp
   seeding/seed_writer.cpp
   seeding/settings.cpp
   seeding/settings_template.cpp
   seeding/ion_choices.cpp
+  seeding/job_scripts.cpp
+  seeding/job_tables.cpp
   seeding/structures.cpp
   seeding/study.cpp
   seeding/task_cell.cpp
