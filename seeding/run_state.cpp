@@ -1,7 +1,9 @@
 #include "seeding/run_state.hpp"
 
-#include <algorithm>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "support/file_system.hpp"
 
@@ -206,59 +208,89 @@ std::string message_of(std::string_view line) {
     return out;
 }
 
-std::expected<TaskState, support::Error> task_state(const std::filesystem::path& folder, std::string_view task,
-                                                    const std::vector<std::string>& names,
-                                                    const support::ReverseLineLimits& limits) {
-    const std::string task_name(task);
-    std::vector<std::string> error_files;
-    for (const auto& name : names) {
-        if (is_error_file_of(name, task)) error_files.push_back(name);
-    }
-    std::sort(error_files.begin(), error_files.end());
-    const auto failed_by_error_file = [&]() -> std::expected<TaskState, support::Error> {
-        auto message = error_file_message(folder / error_files.front());
-        if (!message) return std::unexpected(std::move(message.error()).in_file((folder / error_files.front()).string()));
-        return TaskState{RunState::Failed, std::move(*message)};
-    };
+namespace {
 
-    const std::string output = task_name + ".castep";
-    if (!contains(names, output)) {
-        if (!error_files.empty()) return failed_by_error_file();
-        return TaskState{RunState::NotStarted, "no " + output + " yet"};
+// The names in a seed folder, listed the first time a decision needs them: a
+// run that ended normally is decided by its output alone.
+class FolderNames {
+public:
+    explicit FolderNames(const std::filesystem::path& folder) : folder_(folder) {}
+
+    [[nodiscard]] std::expected<const std::vector<std::string>*, support::Error> get() {
+        if (!listed_) {
+            auto entries = support::fs::list_entries(folder_);
+            if (!entries) return std::unexpected(std::move(entries.error()).in_file(folder_.string()));
+            names_.reserve(entries->size());
+            for (auto& entry : *entries) names_.push_back(std::move(entry.name));
+            listed_ = true;
+        }
+        return &names_;
     }
+
+private:
+    const std::filesystem::path& folder_;
+    std::vector<std::string> names_;
+    bool listed_ = false;
+};
+
+std::expected<TaskState, support::Error> state_of_task(const std::filesystem::path& folder, std::string_view task,
+                                                       FolderNames& folder_names,
+                                                       const support::ReverseLineLimits& limits) {
+    const std::string task_name(task);
+    const std::filesystem::path output = folder / (task_name + ".castep");
     LastRun run;
     auto read = support::for_each_line_backwards(
-        folder / output, [&run](const support::ReverseLine& line) { return run.take(line); }, limits);
-    if (!read) return std::unexpected(std::move(read.error()).in_file((folder / output).string()));
-
-    if (run.has(Mark::NormalEnd)) {
+        output, [&run](const support::ReverseLine& line) { return run.take(line); }, limits);
+    if (!read && read.error().os_error != ENOENT) {
+        return std::unexpected(std::move(read.error()).in_file(output.string()));
+    }
+    if (read && run.has(Mark::NormalEnd)) {
         if (run.has(Mark::NotConverged)) return TaskState{RunState::NotConverged, run.line_of(Mark::NotConverged)};
         if (run.has(Mark::DryRun)) return TaskState{RunState::NotStarted, run.line_of(Mark::DryRun)};
         const Mark decided = run.has(Mark::Converged) ? Mark::Converged : Mark::NormalEnd;
         return TaskState{RunState::Done, run.line_of(decided)};
     }
-    if (!error_files.empty()) return failed_by_error_file();
+
+    auto names = folder_names.get();
+    if (!names) return std::unexpected(std::move(names.error()));
+    std::vector<std::string> error_files;
+    for (const auto& name : **names) {
+        if (is_error_file_of(name, task)) error_files.push_back(name);
+    }
+    if (!error_files.empty()) {
+        const auto first = folder / *std::min_element(error_files.begin(), error_files.end());
+        auto message = error_file_message(first);
+        if (!message) return std::unexpected(std::move(message.error()).in_file(first.string()));
+        return TaskState{RunState::Failed, std::move(*message)};
+    }
+    if (!read) return TaskState{RunState::NotStarted, "no " + task_name + ".castep yet"};
     if (run.has(Mark::ErrorLine)) return TaskState{RunState::Failed, run.line_of(Mark::ErrorLine)};
     if (run.has(Mark::TimeStop)) {
-        if (contains(names, task_name + ".check")) return TaskState{RunState::Checkpointed, run.line_of(Mark::TimeStop)};
+        if (contains(**names, task_name + ".check")) {
+            return TaskState{RunState::Checkpointed, run.line_of(Mark::TimeStop)};
+        }
         return TaskState{RunState::CutOff, run.line_of(Mark::TimeStop) + " (no " + task_name + ".check)"};
     }
-    if (*read == 0) return TaskState{RunState::CutOff, output + " is empty"};
+    if (*read == 0) return TaskState{RunState::CutOff, task_name + ".castep is empty"};
     if (!run.has_last_line) return TaskState{RunState::CutOff, "nothing after the start of the run"};
     return TaskState{RunState::CutOff, run.last_line};
+}
+
+}  // namespace
+
+std::expected<TaskState, support::Error> task_state(const std::filesystem::path& folder, std::string_view task,
+                                                    const support::ReverseLineLimits& limits) {
+    FolderNames names(folder);
+    return state_of_task(folder, task, names, limits);
 }
 
 std::expected<SeedState, support::Error> seed_state(const std::filesystem::path& folder,
                                                     const std::vector<std::string>& tasks,
                                                     const support::ReverseLineLimits& limits) {
-    auto entries = support::fs::list_entries(folder);
-    if (!entries) return std::unexpected(std::move(entries.error()).in_file(folder.string()));
-    std::vector<std::string> names;
-    names.reserve(entries->size());
-    for (auto& entry : *entries) names.push_back(std::move(entry.name));
+    FolderNames names(folder);
     SeedState state{RunState::Done, {}, {}};
     for (const auto& task : tasks) {
-        auto task_result = task_state(folder, task, names, limits);
+        auto task_result = state_of_task(folder, task, names, limits);
         if (!task_result) return std::unexpected(std::move(task_result.error()));
         state = SeedState{task_result->state, task, std::move(task_result->message)};
         if (state.state != RunState::Done) break;

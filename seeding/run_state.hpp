@@ -57,11 +57,11 @@ struct TaskState {
 };
 
 // The state of the task `task` (its seed name, such as "NaCl_DOS") in
-// `folder`, whose entries are `names`. Errors name the file that could not be
-// read, as `folder`/name.
+// `folder`. The folder is listed only when the output does not show a normal
+// end. Errors name the file or folder that could not be read, as
+// `folder`/name.
 [[nodiscard]] std::expected<TaskState, support::Error> task_state(const std::filesystem::path& folder,
                                                                   std::string_view task,
-                                                                  const std::vector<std::string>& names,
                                                                   const support::ReverseLineLimits& limits = {});
 
 struct SeedState {
@@ -73,8 +73,8 @@ struct SeedState {
 
 // The state of a seed folder from its tasks in run order (the geometry
 // optimisation first, then the runs that continue from it): the state of the
-// first task that is not done, or done. Errors: the folder cannot be listed,
-// or a file in it cannot be read.
+// first task that is not done, or done. The folder is listed once at most.
+// Errors: the folder cannot be listed, or a file in it cannot be read.
 [[nodiscard]] std::expected<SeedState, support::Error> seed_state(const std::filesystem::path& folder,
                                                                   const std::vector<std::string>& tasks,
                                                                   const support::ReverseLineLimits& limits = {});

@@ -1,5 +1,6 @@
 #include "support/reverse_lines.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "support/file_system.hpp"
 
 namespace support {
 
@@ -94,9 +94,10 @@ private:
 std::expected<std::uint64_t, Error> for_each_line_backwards(const std::filesystem::path& path,
                                                             const std::function<bool(const ReverseLine&)>& visit,
                                                             const ReverseLineLimits& limits) {
-    auto opened = fs::open_for_reading(path);
-    if (!opened) return std::unexpected(std::move(opened.error()));
-    const int fd = *opened;
+    // Non-blocking, so that a FIFO cannot make the opening wait; it is then
+    // refused as no regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::unexpected(Error::from_os(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
@@ -105,7 +106,9 @@ std::expected<std::uint64_t, Error> for_each_line_backwards(const std::filesyste
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::unexpected(Error::from_os(EISDIR));
+        Error error;
+        error.what = "not a regular file";
+        return std::unexpected(std::move(error));
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
     Reader reader(fd, visit, limits);

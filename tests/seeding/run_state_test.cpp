@@ -37,8 +37,6 @@ std::string cut_after(const std::string& text, const std::string& marker) {
     return text.substr(0, text.find(marker) + marker.size());
 }
 
-std::vector<std::string> names_in(const std::filesystem::path& folder) { return test_support::listing(folder); }
-
 // A seed folder "my seed" whose task S holds the given files.
 struct Case {
     const char* what;
@@ -145,7 +143,7 @@ TEST(TaskState, FromCastepOutputs) {
         // Chunks of a few bytes (which split CR LF pairs and every marker), of a
         // page and of the default size read the same.
         for (const std::size_t chunk : {std::size_t{5}, std::size_t{4096}, std::size_t{64 * 1024}}) {
-            const auto state = seeding::task_state(folder, "S", names_in(folder), {.chunk_size = chunk});
+            const auto state = seeding::task_state(folder, "S", {.chunk_size = chunk});
             ASSERT_TRUE(state) << c.what << ": " << state.error().message();
             EXPECT_EQ(seeding::state_word(state->state), seeding::state_word(c.state)) << c.what << ", chunk " << chunk;
             EXPECT_EQ(state->message, c.message) << c.what << ", chunk " << chunk;
@@ -191,7 +189,7 @@ TEST(TaskState, LineLongerThanTheLimit) {
     const TempDir dir;
     dir.write("S.castep", output_file("geom_completed/008_Cdia_lbfgs_v1911.castep").substr(0, 2000) +
                               std::string(300, 'x') + "\n\n");
-    const auto state = seeding::task_state(dir.path(), "S", names_in(dir.path()), {.chunk_size = 64, .max_line = 256});
+    const auto state = seeding::task_state(dir.path(), "S", {.chunk_size = 64, .max_line = 256});
     ASSERT_TRUE(state);
     EXPECT_EQ(state->state, RunState::CutOff);
     EXPECT_EQ(state->message, "(a line too long to show)");
