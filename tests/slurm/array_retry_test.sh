@@ -50,6 +50,7 @@ grep -q -- '--array=1-6%2' jobs/array.sbatch || fail "array.sbatch does not run 
 statuses=$(run_arrays | sort -n | tr '\n' ' ')
 [ "$statuses" = "1 0 2 0 3 0 4 0 5 5 6 4 " ] || fail "array task exit statuses: $statuses"
 "$driver" status . "6 seeds: 4 done, 1 checkpointed, 1 failed" || fail "states after the first array"
+grep -q "run.sh: Cu fail: failed" jobs/logs/*_5.out || fail "no log of array task 5 in jobs/logs"
 
 mapfile -t retries < <("$driver" retry .)
 [ "${retries[*]}" = "jobs/retry-1.sbatch" ] || fail "retry scripts: ${retries[*]}"
