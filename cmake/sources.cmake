@@ -11,6 +11,9 @@ set(CASTEP_PREP_SOURCES
   support/near_miss.cpp
   support/number_read.cpp
   support/number_text.cpp
+  support/reverse_lines.cpp
+  support/sha256.cpp
+  support/shell_text.cpp
   support/text.cpp
   support/units.cpp
   periodic_table/element.cpp
@@ -32,6 +35,9 @@ set(CASTEP_PREP_SOURCES
   seeding/cutoffs.cpp
   seeding/discovery.cpp
   seeding/energy_cutoff.cpp
+  seeding/run_script.cpp
+  seeding/run_settings.cpp
+  seeding/run_state.cpp
   seeding/seed_content.cpp
   seeding/seed_record.cpp
   seeding/seed_slots.cpp
@@ -39,6 +45,8 @@ set(CASTEP_PREP_SOURCES
   seeding/settings.cpp
   seeding/settings_template.cpp
   seeding/ion_choices.cpp
+  seeding/job_scripts.cpp
+  seeding/job_tables.cpp
   seeding/structures.cpp
   seeding/study.cpp
   seeding/task_cell.cpp
