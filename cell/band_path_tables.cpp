@@ -256,7 +256,7 @@ std::optional<Error> read_kparams(std::string_view text, std::vector<LatticeSymb
             std::find(names.begin(), names.end(), name) != names.end()) {
             return fault(file, row, row.fields[2], "not a new name:");
         }
-        auto compiled = Compiler(row.fields[3].text, names).compile();
+        auto compiled = compile_expression(row.fields[3].text, names);
         if (!compiled) {
             return fault(file, row.line, row.fields[3].column + compiled.error().first, compiled.error().second);
         }
@@ -394,6 +394,11 @@ std::optional<Error> read_transformations(std::string_view text, Tables& tables)
 }
 
 }  // namespace
+
+std::expected<Expression, std::pair<std::size_t, std::string>> compile_expression(std::string_view text,
+                                                                                 std::span<const std::string> names) {
+    return Compiler(text, names).compile();
+}
 
 double Expression::evaluate(std::span<const double> values) const {
     std::array<double, MAX_DEPTH> stack{};

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cell/model.hpp"
@@ -43,6 +44,11 @@ struct Expression {
     std::vector<Step> steps;
     [[nodiscard]] double evaluate(std::span<const double> values) const;
 };
+
+// The expression `text` over the values `names` (an expression names them by
+// index), or the 0-based offset of its first fault and what is wrong there.
+[[nodiscard]] std::expected<Expression, std::pair<std::size_t, std::string>> compile_expression(
+    std::string_view text, std::span<const std::string> names);
 
 // One coefficient of a point: constant + factor * values[value] (factor 0
 // for a constant).
