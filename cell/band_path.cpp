@@ -122,6 +122,11 @@ std::expected<SymmetryInput, Error> symmetry_input(const CellDocument& document)
     }
     const IonicPositionBlock& ions = document.ionic_positions;
     if (ions.positions.empty()) return std::unexpected(refusal("the structure has no atoms, so no space group"));
+    if (ions.positions.size() > MAX_SYMMETRY_ATOMS) {
+        return std::unexpected(refusal("the structure has " + std::to_string(ions.positions.size()) +
+                                       " atoms; the symmetry of at most " + std::to_string(MAX_SYMMETRY_ATOMS) +
+                                       " is searched"));
+    }
 
     const bool fractional = ions.keyword == PositionsKeywords::POSITIONS_FRAC;
     const std::vector<Vec3> cartesian = fractional ? std::vector<Vec3>{} : positions_ang(out.lattice, ions);

@@ -34,6 +34,12 @@ namespace cell {
 // spglib's own default tolerance (Å).
 inline constexpr double DEFAULT_SYMPREC = 1e-5;
 
+// The most atoms whose symmetry is searched. spglib's search of a cell
+// without symmetry grows with the square of its atoms (about 0.2 s of one
+// core for 1,000 atoms, 20 s for 10,000), and a band structure of a cell of
+// thousands of atoms is beyond a calculation anyway.
+inline constexpr std::size_t MAX_SYMMETRY_ATOMS = 5000;
+
 struct BandPath {
     // The corners of the path, on the reciprocal vectors of the cell as written.
     SpectralKpointPath path;
@@ -46,9 +52,10 @@ struct BandPath {
 };
 
 // The path of the document's crystal, found with tolerance `symprec` (Å), or
-// why there is none: no atoms, a lattice or position that is not finite, a
-// lattice without volume, or a structure spglib cannot analyse (with its
-// reason, such as atoms closer than the tolerance).
+// why there is none: no atoms or more than MAX_SYMMETRY_ATOMS, a lattice or
+// position that is not finite, a lattice without volume, or a structure
+// spglib cannot analyse (with its reason, such as atoms closer than the
+// tolerance).
 [[nodiscard]] std::expected<BandPath, support::Error> band_path(const CellDocument& document,
                                                                 double symprec = DEFAULT_SYMPREC);
 

@@ -217,6 +217,8 @@ TEST(BandPath, RefusesAStructureWithoutASpaceGroup) {
     empty.ionic_positions.positions.clear();
     cell::CellDocument flat = crystal(diagonal(3, 3, 0), {{E::Fe, {0, 0, 0}}});
     cell::CellDocument overlapping = crystal(diagonal(3, 3, 3), {{E::Fe, {0, 0, 0}}, {E::Fe, {0, 0, 1e-7}}});
+    cell::CellDocument crowded = bcc_iron();
+    crowded.ionic_positions.positions.resize(cell::MAX_SYMMETRY_ATOMS + 1, ion(E::Fe, {0, 0, 0}));
     cell::CellDocument not_finite = bcc_iron();
     not_finite.ionic_positions.positions[1].coordinates[2] = std::numeric_limits<double>::quiet_NaN();
     not_finite.ionic_positions.positions[1].line = 7;
@@ -224,6 +226,7 @@ TEST(BandPath, RefusesAStructureWithoutASpaceGroup) {
         {"no atoms", empty, 1e-5, 0, "no atoms"},
         {"no volume", flat, 1e-5, 0, "volume"},
         {"atoms on each other", overlapping, 1e-5, 0, "too close distance between atoms"},
+        {"too many atoms", crowded, 1e-5, 0, "5001 atoms"},
         {"a position that is no number", not_finite, 1e-5, 7, "atom 2"},
         {"no tolerance", bcc_iron(), 0.0, 0, "tolerance 0 "},
         {"a tolerance that is no number", bcc_iron(), std::numeric_limits<double>::quiet_NaN(), 0, "NaN"},
