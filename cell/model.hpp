@@ -115,6 +115,39 @@ struct BSKpointPathSpacing {
     bool operator==(const BSKpointPathSpacing&) const = default;
 };
 
+// The spacing of the points along the path of a spectral (band-structure)
+// calculation.
+struct SpectralKpointPathSpacing {
+    double spacing = 0.0;
+    InvLengthUnit unit = InvLengthUnit::Ang;
+    bool operator==(const SpectralKpointPathSpacing&) const = default;
+};
+
+// The Monkhorst-Pack spacing of a spectral calculation's k-points (a density
+// of states on a finer mesh than the main calculation's).
+struct SpectralKpointMPSpacing {
+    double spacing = 0.0;
+    InvLengthUnit unit = InvLengthUnit::Ang;
+    bool operator==(const SpectralKpointMPSpacing&) const = default;
+};
+
+// One corner of a band-structure path: fractional coordinates on the
+// reciprocal vectors of the cell it is written with, its label (GAMMA, X_1),
+// and whether the path jumps to it from the point before instead of running
+// there (a break between two disconnected runs; never before the first).
+struct PathPoint {
+    Vec3 coordinates{};
+    std::string label{};
+    bool break_before = false;
+    bool operator==(const PathPoint&) const = default;
+};
+
+// The corners of a band-structure path, in order.
+struct SpectralKpointPath {
+    std::vector<PathPoint> points;
+    bool operator==(const SpectralKpointPath&) const = default;
+};
+
 struct FixAllCell {
     bool fixed = false;
     bool operator==(const FixAllCell&) const = default;
@@ -212,7 +245,8 @@ struct SpeciesLCAOStatesBlock {
 
 using CellEntries = std::variant<KpointMPSpacing, BSKpointPathSpacing, FixAllCell, FixCom, IonicConstraintsBlock,
                                  ExtEFieldBlock, ExtPressureBlock, SpeciesMassBlock, SpeciesPotBlock,
-                                 SpeciesLCAOStatesBlock>;
+                                 SpeciesLCAOStatesBlock, SpectralKpointPathSpacing, SpectralKpointMPSpacing,
+                                 SpectralKpointPath>;
 
 struct CellDocument {
     LatticeParamBlock lattice;

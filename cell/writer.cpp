@@ -177,11 +177,47 @@ void append_value(std::string& out, const KpointMPSpacing& field) {
 
 std::string_view field_tag(const BSKpointPathSpacing&) { return "BS_KPOINT_PATH_SPACING"; }
 
-void append_value(std::string& out, const BSKpointPathSpacing& field) {
-    append_shortest(out, field.spacing);
-    if (field.unit != InvLengthUnit::Ang) {
+namespace {
+
+// A spacing and, unless it is the default 1/ang, a blank and its unit.
+void append_spacing(std::string& out, double spacing, InvLengthUnit unit) {
+    append_shortest(out, spacing);
+    if (unit != InvLengthUnit::Ang) {
         out += ' ';
-        out += support::unit_text(field.unit);
+        out += support::unit_text(unit);
+    }
+}
+
+}  // namespace
+
+void append_value(std::string& out, const BSKpointPathSpacing& field) {
+    append_spacing(out, field.spacing, field.unit);
+}
+
+std::string_view field_tag(const SpectralKpointPathSpacing&) { return "SPECTRAL_KPOINT_PATH_SPACING"; }
+std::string_view field_tag(const SpectralKpointMPSpacing&) { return "SPECTRAL_KPOINT_MP_SPACING"; }
+
+void append_value(std::string& out, const SpectralKpointPathSpacing& field) {
+    append_spacing(out, field.spacing, field.unit);
+}
+
+void append_value(std::string& out, const SpectralKpointMPSpacing& field) {
+    append_spacing(out, field.spacing, field.unit);
+}
+
+std::string_view block_tag(const SpectralKpointPath&) { return "SPECTRAL_KPOINT_PATH"; }
+
+// The coordinates in the columns of a positions block, without the species.
+void append_entries(std::string& out, const SpectralKpointPath& block) {
+    const std::size_t start = out.size();
+    for (const PathPoint& point : block.points) {
+        next_line(out, start);
+        if (point.break_before && out.size() != start) out += "BREAK\n";
+        append_vec3(out, point.coordinates, 16, 20);
+        if (!point.label.empty()) {
+            out += " ! ";
+            out += point.label;
+        }
     }
 }
 

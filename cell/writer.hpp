@@ -38,6 +38,7 @@ namespace cell {
 [[nodiscard]] std::string_view block_tag(const SpeciesMassBlock& block);
 [[nodiscard]] std::string_view block_tag(const SpeciesPotBlock& block);
 [[nodiscard]] std::string_view block_tag(const SpeciesLCAOStatesBlock& block);
+[[nodiscard]] std::string_view block_tag(const SpectralKpointPath& block);
 
 // Appends the block's body (no line feed after its last line).
 void append_entries(std::string& out, const LatticeParamBlock& block);
@@ -48,6 +49,9 @@ void append_entries(std::string& out, const ExtPressureBlock& block);
 void append_entries(std::string& out, const SpeciesMassBlock& block);
 void append_entries(std::string& out, const SpeciesPotBlock& block);
 void append_entries(std::string& out, const SpeciesLCAOStatesBlock& block);
+// One point per line, "k1 k2 k3 ! LABEL" (no comment for a point without a
+// label), with a line "BREAK" before a point the path jumps to.
+void append_entries(std::string& out, const SpectralKpointPath& block);
 
 // ---- Keyword lines ---------------------------------------------------------
 
@@ -55,11 +59,15 @@ void append_entries(std::string& out, const SpeciesLCAOStatesBlock& block);
 [[nodiscard]] std::string_view field_tag(const BSKpointPathSpacing& field);
 [[nodiscard]] std::string_view field_tag(const FixAllCell& field);
 [[nodiscard]] std::string_view field_tag(const FixCom& field);
+[[nodiscard]] std::string_view field_tag(const SpectralKpointPathSpacing& field);
+[[nodiscard]] std::string_view field_tag(const SpectralKpointMPSpacing& field);
 
 void append_value(std::string& out, const KpointMPSpacing& field);
 void append_value(std::string& out, const BSKpointPathSpacing& field);
 void append_value(std::string& out, const FixAllCell& field);
 void append_value(std::string& out, const FixCom& field);
+void append_value(std::string& out, const SpectralKpointPathSpacing& field);
+void append_value(std::string& out, const SpectralKpointMPSpacing& field);
 
 // ---- The two interfaces ----------------------------------------------------
 

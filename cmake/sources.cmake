@@ -2,7 +2,8 @@
 # is never built by accident and a missing one fails the configuration.
 # app/main.cpp is the program entry and is not part of the library; the files
 # of the CIF reader that include gemmi are a library of their own
-# (cmake/gemmi.cmake).
+# (cmake/gemmi.cmake). One more source is written by the configuration: the
+# band-structure path tables (cmake/band_path_data.cmake).
 set(CASTEP_PREP_SOURCES
   support/error.cpp
   support/file_state.cpp
@@ -17,8 +18,11 @@ set(CASTEP_PREP_SOURCES
   support/text.cpp
   support/units.cpp
   periodic_table/element.cpp
+  cell/band_path.cpp
+  cell/band_path_tables.cpp
   cell/close_atoms.cpp
   cell/model.cpp
+  cell/symmetry.cpp
   cell/writer.cpp
   cell/reader/cell_reader.cpp
   cell/reader/cell_rows.cpp
@@ -58,3 +62,5 @@ set(CASTEP_PREP_SOURCES
   app/exit_report.cpp
   app/progress.cpp)
 list(TRANSFORM CASTEP_PREP_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/../)
+include(${CMAKE_CURRENT_LIST_DIR}/band_path_data.cmake)
+list(APPEND CASTEP_PREP_SOURCES ${CASTEP_PREP_BAND_PATH_DATA_SOURCE})
