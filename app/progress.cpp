@@ -1,6 +1,5 @@
 #include "app/progress.hpp"
 
-#include <cstdio>
 
 #include "support/number_text.hpp"
 
@@ -48,8 +47,8 @@ void Progress::draw(std::size_t done) {
     std::string out = "\r" + text;
     if (text.size() < width_) out.append(width_ - text.size(), ' ');
     width_ = text.size();
-    std::fwrite(out.data(), 1, out.size(), stderr);
-    std::fflush(stderr);
+    std::fwrite(out.data(), 1, out.size(), out_);
+    std::fflush(out_);
 }
 
 void Progress::clear() {
@@ -57,8 +56,8 @@ void Progress::clear() {
     std::string out = "\r";
     out.append(width_, ' ');
     out += '\r';
-    std::fwrite(out.data(), 1, out.size(), stderr);
-    std::fflush(stderr);
+    std::fwrite(out.data(), 1, out.size(), out_);
+    std::fflush(out_);
     width_ = 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,13 @@ namespace app {
 
 class Progress {
 public:
-    // Shown only when `enabled` (standard error is a terminal) and the run has
-    // more than `threshold` structures.
-    Progress(bool enabled, std::size_t total, std::size_t threshold = 2000)
-        : shown_(enabled && total > threshold), total_(total) {}
+    // Runs of this many structures or fewer end too soon to need a line.
+    static constexpr std::size_t quiet_up_to = 2000;
+
+    // Shown on `out` only when `enabled` (standard error is a terminal) and
+    // the run has more than quiet_up_to structures.
+    Progress(bool enabled, std::size_t total, std::FILE* out = stderr)
+        : shown_(enabled && total > quiet_up_to), total_(total), out_(out) {}
 
     // Starts a pass ("checking", "writing").
     void start(std::string_view pass);
@@ -34,6 +38,7 @@ private:
 
     bool shown_;
     std::size_t total_;
+    std::FILE* out_;
     std::string pass_;
     Clock::time_point pass_start_{};
     Clock::time_point last_draw_{};
