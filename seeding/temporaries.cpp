@@ -8,6 +8,7 @@
 #include <charconv>
 #include <limits>
 
+#include "support/file_state.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
 
@@ -17,8 +18,7 @@ namespace fs = support::fs;
 
 namespace {
 
-// What the marker holds, for whoever opens it; only its name and kind count.
-constexpr std::string_view MARKER_TEXT = "castep-prep writes here; a later run removes this folder once this one has ended\n";
+constexpr std::string_view MARKER_TEXT = temporary_marker_text;
 
 // The whole of `digits` as a number written the way std::to_chars writes it.
 template <typename Number>
@@ -44,18 +44,25 @@ bool is_running(std::int64_t pid) {
 constexpr unsigned FOLDER_MODE = 01700;
 
 // Whether the folder `name` of `root` (not a link) is the tool's: it holds
-// the marker, or it is empty and has the mode the tool gives it, which is
-// what a run leaves when it is killed right after making the folder or right
-// after removing the marker.
+// the marker with the tool's words and nothing but the entries a run makes
+// (numbered ones), or it is empty and has the mode the tool gives it, which
+// is what a run leaves when it is killed right after making the folder or
+// right after removing the marker. A folder that only imitates one, a marker
+// of its own beside the user's files, is not.
 bool is_tools_folder(const fs::Dir& root, std::string_view name) {
     auto folder = root.open_folder_no_follow(name);
     if (!folder) return false;
-    auto kind = folder->entry_kind(temporary_marker);
-    if (kind && *kind == fs::EntryKind::RegularFile) return true;
-    auto mode = folder->mode();
-    if (!mode || *mode != FOLDER_MODE) return false;
     auto inside = folder->names();
-    return inside && inside->empty();
+    if (!inside) return false;
+    if (inside->empty()) {
+        auto mode = folder->mode();
+        return mode && *mode == FOLDER_MODE;
+    }
+    for (const auto& entry : *inside) {
+        if (entry != temporary_marker && !canonical_number<std::uint64_t>(entry)) return false;
+    }
+    auto marker = fs::read_entry(*folder, temporary_marker, MARKER_TEXT.size() + 1);
+    return marker && *marker == MARKER_TEXT;
 }
 
 // Distinguishes the temporary folders of one process.

@@ -13,8 +13,9 @@
 // folder, marker included.
 //
 // An entry of the working folder is taken for the tool's only when it is a
-// folder (not a link to one) whose name is exactly that pattern and which
-// holds the marker as a regular file. The folder is made with the sticky bit
+// folder (not a link to one) whose name is exactly that pattern, which holds
+// the marker as a regular file with the tool's words in it, and nothing else
+// but numbered entries. The folder is made with the sticky bit
 // and for its owner alone (mode 1700), a mode no folder gets unasked, so that
 // the one thing a run killed between two system calls can leave without the
 // marker, the empty folder made just before it or emptied just after it, is
@@ -41,6 +42,10 @@ namespace seeding {
 
 inline constexpr std::string_view temporary_prefix = ".castep-prep-tmp-";
 inline constexpr std::string_view temporary_marker = ".castep-prep-marker";
+// What the marker holds: a folder is the tool's only when its marker says
+// this, and it holds nothing but the marker and numbered entries.
+inline constexpr std::string_view temporary_marker_text =
+    "castep-prep writes here; a later run removes this folder once this one has ended\n";
 
 // The process id and counter of a name that is exactly a temporary folder's
 // name as the tool writes it: digits without a sign or a leading zero (the

@@ -276,6 +276,7 @@ TEST(HostileFolders, CheckReportsEveryEntryInTheWay) {
 
 TEST(HostileFolders, OnlyTheToolsOwnLeftoversAreRemoved) {
     const std::string marker(seeding::temporary_marker);
+    const std::string text(seeding::temporary_marker_text);
     const std::string dead = test_support::numbered_name(".castep-prep-tmp-", ended_pid(), "-0");
     const std::string running = test_support::numbered_name(".castep-prep-tmp-", ::getppid(), "-0");
     const struct {
@@ -287,7 +288,7 @@ TEST(HostileFolders, OnlyTheToolsOwnLeftoversAreRemoved) {
         // What a killed run leaves: its marked folder, a seed folder half built in it.
         {dead,
          [&](const TempDir& d, const std::string& n) {
-             d.write(n + "/" + marker, "");
+             d.write(n + "/" + marker, text);
              d.write(n + "/0/NaCl.param", "partial");
              std::filesystem::create_symlink("../../Na_00PBE.usp", d / n / "0" / "Na_00PBE.usp");
          },
@@ -300,12 +301,20 @@ TEST(HostileFolders, OnlyTheToolsOwnLeftoversAreRemoved) {
          },
          true, false},
         // A run still going is left alone, and no warning is due.
-        {running, [&](const TempDir& d, const std::string& n) { d.write(n + "/" + marker, ""); }, false, false},
+        {running, [&](const TempDir& d, const std::string& n) { d.write(n + "/" + marker, text); }, false, false},
         // The user's, whatever the name: no marker, or not a folder.
         {".castep-prep-tmp-mydata",
          [](const TempDir& d, const std::string& n) { d.write(n + "/notes.txt", "mine\n"); }, false, true},
         {".castep-prep-tmp-mydata",
-         [&](const TempDir& d, const std::string& n) { d.write(n + "/" + marker, ""); }, false, true},
+         [&](const TempDir& d, const std::string& n) { d.write(n + "/" + marker, text); }, false, true},
+        // The marker with other words, or beside a file of the user's: an imitation.
+        {dead, [&](const TempDir& d, const std::string& n) { d.write(n + "/" + marker, ""); }, false, true},
+        {dead,
+         [&](const TempDir& d, const std::string& n) {
+             d.write(n + "/" + marker, text);
+             d.write(n + "/notes.txt", "mine\n");
+         },
+         false, true},
         {dead, [](const TempDir& d, const std::string& n) { d.write(n + "/notes.txt", "mine\n"); }, false, true},
         {dead, [](const TempDir& d, const std::string& n) { std::filesystem::create_directory(d / n); }, false, true},
         {dead, [](const TempDir& d, const std::string& n) { d.write(n, "mine\n"); }, false, true},

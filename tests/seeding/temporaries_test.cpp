@@ -77,11 +77,14 @@ struct Workplace {
     const std::string emptied = name_of(ended_pid(), "6");
     const std::string empty_user = name_of(ended_pid(), "7");
     const std::string full_in_mode = name_of(ended_pid(), "8");
+    // The tool's marker beside a file of the user's.
+    const std::string imitation = name_of(ended_pid(), "9");
 
     Workplace() {
         const std::string marker(seeding::temporary_marker);
+        const std::string text(seeding::temporary_marker_text);
         for (const auto* name : {&stale, &live}) {
-            dir.write(*name + "/" + marker, "");
+            dir.write(*name + "/" + marker, text);
             dir.write(*name + "/0/NaCl.param", "partial");
             std::filesystem::create_symlink("../../outside", dir / *name / "0" / "Na_00PBE.usp");
             dir.write(*name + "/1", "a whole file");
@@ -92,7 +95,9 @@ struct Workplace {
         dir.write(as_file, "");
         std::filesystem::create_directory_symlink(stale, dir / as_link);
         std::filesystem::create_directories(dir / marker_folder / marker);
-        dir.write(input + "/" + marker, "");
+        dir.write(input + "/" + marker, text);
+        dir.write(imitation + "/" + marker, text);
+        dir.write(imitation + "/notes.txt", "mine");
         dir.write("NaCl.cell", "");
         std::filesystem::create_directory(dir / emptied);
         std::filesystem::create_directory(dir / empty_user);
@@ -119,7 +124,7 @@ TEST(TemporaryEntries, OnlyMarkedFoldersOfEndedRunsAreTheToolsToRemove) {
     std::sort(stale.begin(), stale.end());
     EXPECT_EQ(sorted.stale, stale);
     Names foreign{".castep-prep-tmp-mydata", w.unmarked, w.as_file, w.as_link, w.marker_folder, w.empty_user,
-                  w.full_in_mode};
+                  w.full_in_mode, w.imitation};
     std::sort(foreign.begin(), foreign.end());
     EXPECT_EQ(sorted.foreign, foreign);
 
@@ -132,7 +137,7 @@ TEST(TemporaryEntries, OnlyMarkedFoldersOfEndedRunsAreTheToolsToRemove) {
     auto root = fs::Dir::open_no_follow(w.dir.path());
     ASSERT_TRUE(root.has_value());
     seeding::remove_stale_temporaries(*root, Names{w.stale, w.emptied, w.live, w.unmarked, w.as_link,
-                                                   w.marker_folder, w.empty_user, w.full_in_mode});
+                                                   w.marker_folder, w.empty_user, w.full_in_mode, w.imitation});
     EXPECT_EQ(test_support::snapshot(w.dir.path()), before);
 }
 
