@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -13,7 +14,7 @@ namespace cell {
 
 namespace {
 
-constexpr double LIMIT = CLOSE_ATOM_DISTANCE;
+constexpr double LIMIT = CLOSE_ATOM_LIMIT;
 
 // How far in Å one unit of each length unit is. Kept here until the units have
 // one home shared by every reader.
@@ -97,14 +98,79 @@ Mat3 inverse_rows(const Mat3& rows, double det) {
     return inv;
 }
 
-// The most bins per direction and the furthest image reached per direction:
-// bounds that keep the search finite however odd the numbers.
-constexpr double MAX_BINS_PER_AXIS = 1 << 20;
+// The most bins per direction: beyond 2^52 bins a fractional coordinate no
+// longer tells one bin from the next. The furthest image reached per
+// direction keeps the search finite however thin the cell.
+constexpr double MAX_BINS_PER_AXIS = 4503599627370496.0;  // 2^52
 constexpr int MAX_REACH = 8;
 
+using BinKey = std::array<std::int64_t, 3>;
+
+// A value per bin, for the bins that hold atoms only: indexed directly when
+// the cell has few bins, else a hash table at most half full (linear
+// probing), so that the memory follows the atoms and not the cell.
+class BinTable {
+public:
+    static constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
+
+    // Room for `atoms` bins of a grid of `count` bins per axis, all NONE.
+    void reset(const std::array<std::int64_t, 3>& count, std::size_t atoms) {
+        count_ = count;
+        const double cells = static_cast<double>(count[0]) * static_cast<double>(count[1]) * static_cast<double>(count[2]);
+        dense_ = cells <= 2.0 * static_cast<double>(atoms) + 64.0;
+        std::size_t size = 16;
+        if (dense_) {
+            size = static_cast<std::size_t>(cells);
+        } else {
+            while (size < 2 * atoms) size *= 2;
+        }
+        slots_.assign(size, Slot{});
+    }
+
+    // The value of a bin: NONE until set.
+    std::size_t& at(const BinKey& key) {
+        Slot& s = slots_[slot(key)];
+        s.key = key;
+        return s.value;
+    }
+    std::size_t get(const BinKey& key) const { return slots_[slot(key)].value; }
+
+private:
+    struct Slot {
+        BinKey key{};
+        std::size_t value = NONE;
+    };
+
+    std::size_t slot(const BinKey& key) const {
+        if (dense_) {
+            return (static_cast<std::size_t>(key[0]) * static_cast<std::size_t>(count_[1]) +
+                    static_cast<std::size_t>(key[1])) *
+                       static_cast<std::size_t>(count_[2]) +
+                   static_cast<std::size_t>(key[2]);
+        }
+        std::uint64_t h = static_cast<std::uint64_t>(key[0]) * 0x9E3779B97F4A7C15ULL;
+        h = (h ^ (h >> 29) ^ static_cast<std::uint64_t>(key[1])) * 0xBF58476D1CE4E5B9ULL;
+        h = (h ^ (h >> 32) ^ static_cast<std::uint64_t>(key[2])) * 0x94D049BB133111EBULL;
+        const std::size_t mask = slots_.size() - 1;
+        for (auto s = static_cast<std::size_t>(h ^ (h >> 31)) & mask;; s = (s + 1) & mask) {
+            const Slot& held = slots_[s];
+            if (held.value == NONE || held.key == key) return s;
+        }
+    }
+
+    std::array<std::int64_t, 3> count_{};
+    bool dense_ = true;
+    std::vector<Slot> slots_;
+};
+
 // The atoms sorted into bins of a reduced lattice, filled one at a time.
+// Bins are at least the limit wide, so an atom has its close neighbours in
+// its own and the adjacent bins; each bin keeps its first atom and each atom
+// the next one of its bin.
 class Bins {
 public:
+    static constexpr std::size_t NONE = BinTable::NONE;
+
     // The search over `positions`, or why the lattice allows none.
     static std::expected<Bins, DegenerateLattice> make(const Mat3& lattice, std::span<const Vec3> positions) {
         Bins bins;
@@ -119,17 +185,17 @@ public:
 
         // Plane spacing d_i = V / |b_j x b_k|; an atom closer than the limit
         // lies within ceil(limit / d_i) planes of another in direction i.
+        std::array<double, 3> spacing{};
         std::array<int, 3> reach{};
         const double shortest_vector = std::min({norm(b[0]), norm(b[1]), norm(b[2])});
         for (std::size_t i = 0; i < 3; ++i) {
-            const double spacing = volume / norm(cross(b[(i + 1) % 3], b[(i + 2) % 3]));
-            const double cells = LIMIT / spacing;
+            spacing[i] = volume / norm(cross(b[(i + 1) % 3], b[(i + 2) % 3]));
+            const double cells = LIMIT / spacing[i];
             if (!(cells <= MAX_REACH)) {
                 // Only a lattice with a short vector is this thin once reduced.
                 if (shortest_vector < LIMIT) return std::unexpected(DegenerateLattice{shortest_vector});
                 return std::unexpected(DegenerateLattice{});
             }
-            bins.spacing_[i] = spacing;
             reach[i] = std::max(1, static_cast<int>(std::ceil(cells)));
         }
         // The shortest translation within reach: shorter than the limit, every
@@ -145,54 +211,51 @@ public:
         }
         if (shortest < LIMIT) return std::unexpected(DegenerateLattice{shortest});
 
-        // Bins at least the limit wide where the cell allows, and not many
-        // more bins than atoms, so that a large empty cell costs nothing.
-        const double most_bins = std::max(27.0, 2.0 * static_cast<double>(positions.size()));
-        std::array<double, 3> count{};
-        for (std::size_t i = 0; i < 3; ++i) {
-            count[i] = std::clamp(std::floor(bins.spacing_[i] / LIMIT), 1.0, MAX_BINS_PER_AXIS);
-        }
-        while (count[0] * count[1] * count[2] > most_bins) {
-            const std::size_t widest = static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
-            count[widest] = std::max(1.0, std::floor(count[widest] / 2));
-        }
-        for (std::size_t i = 0; i < 3; ++i) {
-            bins.count_[i] = static_cast<int>(count[i]);
-            const double width = bins.spacing_[i] / count[i];
-            bins.reach_[i] = std::max(1, static_cast<int>(std::ceil(LIMIT / width)));
-        }
-        bins.head_.assign(static_cast<std::size_t>(bins.count_[0]) * static_cast<std::size_t>(bins.count_[1]) *
-                              static_cast<std::size_t>(bins.count_[2]),
-                          NONE);
-
-        // Each atom wrapped into the reduced cell, with its bin.
+        // Each atom wrapped into the reduced cell: its fractional coordinates
+        // in [0, 1), and the box they span.
         const Mat3 inverse = inverse_rows(b, det);
-        bins.wrapped_.resize(positions.size());
-        bins.cell_.resize(positions.size());
-        bins.next_.assign(positions.size(), NONE);
+        std::vector<Vec3> fractions(positions.size());
+        std::vector<bool> placed(positions.size(), false);
+        Vec3 low{1, 1, 1};
+        Vec3 high{0, 0, 0};
+        std::size_t placed_count = 0;
         for (std::size_t a = 0; a < positions.size(); ++a) {
-            if (!finite(positions[a])) {
-                bins.cell_[a] = {-1, -1, -1};
-                continue;
-            }
+            if (!finite(positions[a])) continue;
             Vec3 f = combine(positions[a], inverse);
             for (std::size_t i = 0; i < 3; ++i) {
                 f[i] -= std::floor(f[i]);
                 if (!(f[i] >= 0.0 && f[i] < 1.0)) f[i] = 0.0;
-                bins.cell_[a][i] = std::min(bins.count_[i] - 1, static_cast<int>(f[i] * bins.count_[i]));
+                low[i] = std::min(low[i], f[i]);
+                high[i] = std::max(high[i], f[i]);
             }
-            bins.wrapped_[a] = combine(f, b);
+            fractions[a] = f;
+            placed[a] = true;
+            ++placed_count;
         }
+        bins.choose_bins(spacing, low, high, fractions, placed, placed_count);
+
+        bins.wrapped_.resize(positions.size());
+        bins.bin_.assign(positions.size(), BinKey{-1, -1, -1});
+        bins.next_.assign(positions.size(), NONE);
+        for (std::size_t a = 0; a < positions.size(); ++a) {
+            if (!placed[a]) continue;
+            bins.bin_[a] = bins.key(fractions[a]);
+            bins.wrapped_[a] = combine(fractions[a], b);
+        }
+        bins.first_.reset(bins.count_, placed_count);
         return bins;
     }
 
-    bool placed(std::size_t atom) const { return cell_[atom][0] >= 0; }
+    bool placed(std::size_t atom) const { return bin_[atom][0] >= 0; }
+
+    // Whether two placed atoms are at the very same point of the cell.
+    bool same_point(std::size_t a, std::size_t b) const { return placed(a) && placed(b) && wrapped_[a] == wrapped_[b]; }
 
     void insert(std::size_t atom) {
         if (!placed(atom)) return;
-        const std::size_t bin = index(cell_[atom]);
-        next_[atom] = head_[bin];
-        head_[bin] = atom;
+        std::size_t& first = first_.at(bin_[atom]);
+        next_[atom] = first;
+        first = atom;
     }
 
     // Calls visit(other, distance) for every inserted atom with an image
@@ -201,19 +264,21 @@ public:
     void near(std::size_t atom, Visit&& visit) const {
         if (!placed(atom)) return;
         const Vec3& here = wrapped_[atom];
-        const std::array<int, 3>& c = cell_[atom];
+        const BinKey& c = bin_[atom];
         for (int x = -reach_[0]; x <= reach_[0]; ++x) {
             for (int y = -reach_[1]; y <= reach_[1]; ++y) {
                 for (int z = -reach_[2]; z <= reach_[2]; ++z) {
-                    std::array<int, 3> target{c[0] + x, c[1] + y, c[2] + z};
+                    BinKey target{c[0] + x, c[1] + y, c[2] + z};
                     Vec3 shift{};
                     for (std::size_t i = 0; i < 3; ++i) {
-                        const int image = floor_div(target[i], count_[i]);
+                        const std::int64_t image = floor_div(target[i], count_[i]);
                         target[i] -= image * count_[i];
-                        shift[i] = image;
+                        shift[i] = static_cast<double>(image);
                     }
+                    const std::size_t first = first_.get(target);
+                    if (first == NONE) continue;
                     const Vec3 offset = combine(shift, basis_);
-                    for (std::size_t other = head_[index(target)]; other != NONE; other = next_[other]) {
+                    for (std::size_t other = first; other != NONE; other = next_[other]) {
                         const double distance = norm(wrapped_[other] + offset - here);
                         if (distance < LIMIT) visit(other, distance);
                     }
@@ -223,24 +288,58 @@ public:
     }
 
 private:
-    static constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
+    static std::int64_t floor_div(std::int64_t a, std::int64_t n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
 
-    static int floor_div(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
+    BinKey key(const Vec3& f) const {
+        BinKey k{};
+        for (std::size_t i = 0; i < 3; ++i) {
+            k[i] = std::min(count_[i] - 1, static_cast<std::int64_t>(f[i] * static_cast<double>(count_[i])));
+        }
+        return k;
+    }
 
-    std::size_t index(const std::array<int, 3>& c) const {
-        return (static_cast<std::size_t>(c[0]) * static_cast<std::size_t>(count_[1]) + static_cast<std::size_t>(c[1])) *
-                   static_cast<std::size_t>(count_[2]) +
-               static_cast<std::size_t>(c[2]);
+    // Sets the bins per axis and the reach. Bins about one atom's room wide
+    // keep both the bins visited and the atoms compared per atom few: the
+    // width starts at the room each atom has in the box the atoms span, and
+    // shrinks, down to the limit, while an atom shares its bin with more than
+    // two others on average (a cluster in a corner of a cell, atoms stacked
+    // on one point, or a box that straddles the cell's edge).
+    void choose_bins(const std::array<double, 3>& spacing, const Vec3& low, const Vec3& high,
+                     const std::vector<Vec3>& fractions, const std::vector<bool>& placed, std::size_t placed_count) {
+        double box = 1.0;
+        for (std::size_t i = 0; i < 3; ++i) box *= std::max((high[i] - low[i]) * spacing[i], LIMIT);
+        double width = std::max(LIMIT, std::cbrt(box / static_cast<double>(std::max<std::size_t>(placed_count, 1))));
+        BinTable counts;
+        constexpr int MAX_ROUNDS = 16;
+        for (int round = 0;; ++round) {
+            for (std::size_t i = 0; i < 3; ++i) {
+                const double count = std::clamp(std::floor(spacing[i] / width), 1.0, MAX_BINS_PER_AXIS);
+                count_[i] = static_cast<std::int64_t>(count);
+                reach_[i] = std::max(1, static_cast<int>(std::ceil(LIMIT / (spacing[i] / count))));
+            }
+            if (width <= LIMIT || round == MAX_ROUNDS) return;
+            // The mean, over the atoms, of the other atoms in the same bin.
+            counts.reset(count_, placed_count);
+            double others = 0.0;
+            for (std::size_t a = 0; a < fractions.size(); ++a) {
+                if (!placed[a]) continue;
+                std::size_t& n = counts.at(key(fractions[a]));
+                n = n == NONE ? 0 : n + 1;
+                others += 2.0 * static_cast<double>(n);  // the atom meets n, and each of them meets it
+            }
+            others /= static_cast<double>(std::max<std::size_t>(placed_count, 1));
+            if (others <= 2.0) return;
+            width = std::max(LIMIT, width / std::cbrt(others));
+        }
     }
 
     Mat3 basis_{};
-    std::array<double, 3> spacing_{};
-    std::array<int, 3> count_{};
+    std::array<std::int64_t, 3> count_{};
     std::array<int, 3> reach_{};
-    std::vector<std::size_t> head_;
-    std::vector<std::size_t> next_;
+    BinTable first_;                  // per bin: its first inserted atom, or NONE
+    std::vector<std::size_t> next_;   // per atom: the next atom of its bin, or NONE
     std::vector<Vec3> wrapped_;
-    std::vector<std::array<int, 3>> cell_;
+    std::vector<BinKey> bin_;
 };
 
 std::string atom_text(std::size_t index, ElementSymbol element) {
@@ -254,9 +353,21 @@ std::string atom_text(std::size_t index, ElementSymbol element) {
 
 }  // namespace
 
+std::string distance_text(double distance) {
+    // Two decimals, or as many more as it takes for a distance below the
+    // limit not to read as the limit itself (0.49996 is "0.49996", not "0.50").
+    std::string text = support::fixed(distance, 2);
+    for (int decimals = 3; decimals <= 12 && distance < CLOSE_ATOM_DISTANCE &&
+                           support::parse_real(text).value_or(0.0) >= CLOSE_ATOM_DISTANCE;
+         ++decimals) {
+        text = support::fixed(distance, decimals);
+    }
+    return text;
+}
+
 std::string describe(const DegenerateLattice& lattice) {
     if (lattice.translation > 0.0) {
-        const std::string length = support::fixed(lattice.translation, 2);
+        const std::string length = distance_text(lattice.translation);
         return "the lattice has a translation only " + length + " Å long, so every atom is " + length +
                " Å from its own periodic image";
     }
@@ -303,7 +414,16 @@ CloseAtomSearch find_close_pair(const Mat3& lattice, std::span<const Vec3> posit
     const auto share = [&shared_sites](std::size_t i, std::size_t j) {
         return !shared_sites.empty() && shared_sites[i] && shared_sites[j] && *shared_sites[i] == *shared_sites[j];
     };
+    // The first member of each group sharing a site. A later member at the
+    // very same point is that site again: every distance from it is the
+    // first member's, so it is neither searched nor binned, and a thousand
+    // members of one site cost what one does.
+    std::unordered_map<std::uint64_t, std::size_t> first_member;
     for (std::size_t j = 0; j < positions.size(); ++j) {
+        if (!shared_sites.empty() && shared_sites[j]) {
+            const auto [known, added] = first_member.try_emplace(*shared_sites[j], j);
+            if (!added && bins->same_point(known->second, j)) continue;
+        }
         std::optional<ClosePair> found;
         bins->near(j, [&](std::size_t i, double distance) {
             if (share(i, j)) return;
@@ -348,8 +468,7 @@ std::optional<support::Error> check_close_atoms(const CellDocument& document) {
     if (!search.pair) return std::nullopt;
     const ClosePair& p = *search.pair;
     std::string what = "atoms " + atom_text(p.first, ions[p.first].element) + " and " +
-                       atom_text(p.second, ions[p.second].element) + " are " + support::fixed(p.distance, 2) +
-                       " Å apart";
+                       atom_text(p.second, ions[p.second].element) + " are " + distance_text(p.distance) + " Å apart";
     return support::Error::at_line(ions[p.second].line, std::move(what));
 }
 
