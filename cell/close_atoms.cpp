@@ -16,19 +16,6 @@ namespace {
 
 constexpr double LIMIT = CLOSE_ATOM_LIMIT;
 
-// How far in Å one unit of each length unit is. Kept here until the units have
-// one home shared by every reader.
-double angstroms_per(LengthUnit unit) {
-    switch (unit) {
-        case LengthUnit::Bohr: return 0.529177210903;
-        case LengthUnit::Meter: return 1e10;
-        case LengthUnit::Centimeter: return 1e8;
-        case LengthUnit::Nanometer: return 10.0;
-        case LengthUnit::Ang: return 1.0;
-    }
-    return 1.0;
-}
-
 // ---- Vectors ---------------------------------------------------------------
 
 Vec3 operator+(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -342,6 +329,19 @@ private:
     std::vector<BinKey> bin_;
 };
 
+}  // namespace
+
+double angstroms_per(LengthUnit unit) {
+    switch (unit) {
+        case LengthUnit::Bohr: return 0.529177210903;
+        case LengthUnit::Meter: return 1e10;
+        case LengthUnit::Centimeter: return 1e8;
+        case LengthUnit::Nanometer: return 10.0;
+        case LengthUnit::Ang: return 1.0;
+    }
+    return 1.0;
+}
+
 std::string atom_text(std::size_t index, ElementSymbol element) {
     std::string text;
     support::append_unsigned(text, index + 1);
@@ -350,8 +350,6 @@ std::string atom_text(std::size_t index, ElementSymbol element) {
     text += ')';
     return text;
 }
-
-}  // namespace
 
 std::string distance_text(double distance) {
     // Two decimals, or as many more as it takes for a distance below the
@@ -464,7 +462,7 @@ std::optional<support::Error> check_close_atoms(const CellDocument& document) {
         shared.push_back(ion.mixture ? std::optional<std::uint64_t>(ion.mixture->index) : std::nullopt);
     }
     const CloseAtomSearch search = find_close_pair(lattice, positions, shared);
-    if (search.degenerate) return support::Error::at_line(0, describe(*search.degenerate));
+    if (search.degenerate) return support::Error::at_line(document.lattice.line, describe(*search.degenerate));
     if (!search.pair) return std::nullopt;
     const ClosePair& p = *search.pair;
     std::string what = "atoms " + atom_text(p.first, ions[p.first].element) + " and " +

@@ -53,12 +53,20 @@ struct DegenerateLattice {
     bool operator==(const DegenerateLattice&) const = default;
 };
 
+// An atom in a message: its 1-based number in file order and its element,
+// "3 (Na)", from its 0-based index.
+[[nodiscard]] std::string atom_text(std::size_t index, ElementSymbol element);
+
 // A distance in Å for a message: two decimals, or more when two would round a
 // distance below CLOSE_ATOM_DISTANCE up to it ("0.4999", never "0.50").
 [[nodiscard]] std::string distance_text(double distance);
 
 // What is wrong with the lattice, in words.
 [[nodiscard]] std::string describe(const DegenerateLattice& lattice);
+
+// How far in Å one unit of each length unit is. Kept here until the units
+// have one home shared by every reader.
+[[nodiscard]] double angstroms_per(LengthUnit unit);
 
 // The lattice vectors as rows a, b, c, in Å, whatever the block's form and unit.
 [[nodiscard]] Mat3 lattice_vectors_ang(const LatticeParamBlock& lattice);
@@ -99,8 +107,8 @@ struct CloseAtomSearch {
 // The document's atoms on top of each other, as an error at the line of the
 // second atom: `atoms 3 (Na) and 7 (Na) are 0.12 Å apart` (1-based atom
 // numbers in file order, the distance as `distance_text` writes it). Members of one
-// MIXTURE group are never a pair. A degenerate lattice is an error too, at no
-// line. nullopt when the structure has no such pair.
+// MIXTURE group are never a pair. A degenerate lattice is an error too, at the
+// lattice block's line. nullopt when the structure has no such pair.
 [[nodiscard]] std::optional<support::Error> check_close_atoms(const CellDocument& document);
 
 }  // namespace cell
