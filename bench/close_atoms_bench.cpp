@@ -74,19 +74,22 @@ BENCHMARK(BM_CloseAtoms_100k_NoPair)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseAtoms_100k_OnePairAtTheEnd)->Unit(benchmark::kMillisecond);
 
 // The same 100,000 atoms packed 0.55 Å apart (a 47-point cube 25 Å wide) in
-// one corner of a cell 1e5 Å wide: the cell is mostly empty space.
-void BM_CloseAtoms_100k_InOneCornerOfAVastCell(benchmark::State& state) {
+// one corner of a cell 1e5 Å wide: the cell is mostly empty space. With
+// `around_the_corner`, the cube is centred on the corner, so that the atoms
+// lie at both ends of every axis of the cell.
+void in_a_vast_cell(benchmark::State& state, bool around_the_corner) {
     constexpr double VAST = 1e5;
     constexpr double PACKED = 0.55;
+    const double start = around_the_corner ? -PACKED * (SIDE - 1) / 2.0 : 1.0;
     cell::IonicPositionBlock ions;
     ions.keyword = cell::PositionsKeywords::POSITIONS_ABS;
     ions.positions.reserve(ATOMS);
     for (std::size_t i = 0; i < ATOMS; ++i) {
         cell::IonicPosition ion;
         ion.element = cell::ElementSymbol::Si;
-        ion.coordinates = {1.0 + PACKED * static_cast<double>(i % SIDE),
-                           1.0 + PACKED * static_cast<double>((i / SIDE) % SIDE),
-                           1.0 + PACKED * static_cast<double>(i / (SIDE * SIDE))};
+        ion.coordinates = {start + PACKED * static_cast<double>(i % SIDE),
+                           start + PACKED * static_cast<double>((i / SIDE) % SIDE),
+                           start + PACKED * static_cast<double>(i / (SIDE * SIDE))};
         ion.line = i + 7;
         ions.positions.push_back(ion);
     }
@@ -99,7 +102,10 @@ void BM_CloseAtoms_100k_InOneCornerOfAVastCell(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ATOMS));
 }
+void BM_CloseAtoms_100k_InOneCornerOfAVastCell(benchmark::State& state) { in_a_vast_cell(state, false); }
+void BM_CloseAtoms_100k_AroundACornerOfAVastCell(benchmark::State& state) { in_a_vast_cell(state, true); }
 BENCHMARK(BM_CloseAtoms_100k_InOneCornerOfAVastCell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseAtoms_100k_AroundACornerOfAVastCell)->Unit(benchmark::kMillisecond);
 
 // 20,000 members of one MIXTURE group on one site of a small cell.
 void BM_CloseAtoms_20k_MixtureMembersOnOneSite(benchmark::State& state) {

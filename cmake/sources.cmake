@@ -13,6 +13,7 @@ set(CASTEP_PREP_SOURCES
   support/units.cpp
   periodic_table/element.cpp
   cell/close_atoms.cpp
+  cell/close_atoms_bins.cpp
   cell/structure_checks.cpp
   cell/model.cpp
   cell/writer.cpp

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cell/close_atoms.hpp"
+#include "cell/close_atoms_bins.hpp"
 
 namespace cell {
 namespace {
@@ -179,6 +180,8 @@ Vec3 at_fraction(const Vec3& f, const Mat3& b) {
 
 double length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
+Vec3 operator+(const Vec3& x, const Vec3& y) { return {x[0] + y[0], x[1] + y[1], x[2] + y[2]}; }
+
 Vec3 cross(const Vec3& x, const Vec3& y) {
     return Vec3{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
 }
@@ -336,8 +339,9 @@ TEST(CloseAtoms, AgreesWithEveryImageSearchedByHand) {
 // 2e5 Å wide and skewed, every other time with one more atom closer than the
 // limit to one of them; a third of the time the cluster sits around a corner
 // of the cell, the extra atom next to the one at the corner, so that pairs
-// span the cell's edges. The atoms come in random order. Bins sized for the
-// cell would hold them all.
+// span the cell's edges, and a third of the time half of it is moved far
+// away, so that the box the atoms span is most of the cell. The atoms come
+// in random order. Bins sized for the cell would hold them all.
 TEST(CloseAtoms, ClustersInVastCellsAgreeWithEveryImage) {
     std::mt19937 random(7031);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -368,6 +372,10 @@ TEST(CloseAtoms, ClustersInVastCellsAgreeWithEveryImage) {
                 }
             }
         }
+        if (trial % 3 == 1) {
+            const Vec3 away = at_fraction({unit(random), unit(random), unit(random)}, lattice);
+            for (std::size_t i = 0; i < atoms.size(); i += 2) atoms[i] = atoms[i] + away;
+        }
         if (trial % 2 == 0) {
             const Vec3& next_to = atoms[corner ? atoms.size() / 2 : static_cast<std::size_t>(unit(random) * 125)];
             Vec3 direction{normal(random), normal(random), normal(random)};
@@ -384,6 +392,53 @@ TEST(CloseAtoms, ClustersInVastCellsAgreeWithEveryImage) {
     }
     EXPECT_EQ(pairs, 15);
     EXPECT_EQ(none, 15);
+}
+
+// The table of bins gives back what was set for a bin and nothing for any
+// other, whether it is an array over the whole cell, an array over a box that
+// wraps around the cell's edges, or a hash table of a vast cell.
+TEST(CloseAtoms, BinTableInEachLayout) {
+    using close_atoms_bins::BinKey;
+    using close_atoms_bins::BinTable;
+    struct Layout {
+        std::array<std::int64_t, 3> count;
+        BinKey low;
+        BinKey extent;
+    };
+    const Layout layouts[] = {
+        {{6, 5, 4}, {0, 0, 0}, {6, 5, 4}},
+        {{1000, 1000, 1000}, {990, 0, 500}, {20, 8, 3}},
+        {{1000000, 1000000, 1000000}, {0, 0, 0}, {1000000, 1000000, 1000000}},
+    };
+    std::mt19937 random(99);
+    for (const Layout& layout : layouts) {
+        // Bins in the box, set in random order with their index as value.
+        std::vector<BinKey> keys;
+        for (int n = 0; n < 60; ++n) {
+            BinKey k{};
+            for (std::size_t i = 0; i < 3; ++i) {
+                const auto offset = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(layout.extent[i]));
+                k[i] = (layout.low[i] + offset) % layout.count[i];
+            }
+            if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+        }
+        BinTable table;
+        table.reset(layout.count, layout.low, layout.extent, keys.size());
+        for (std::size_t n = 0; n < keys.size(); ++n) table.at(keys[n]) = n;
+        for (std::size_t n = 0; n < keys.size(); ++n) EXPECT_EQ(table.get(keys[n]), n);
+        // Every neighbour of a set bin that is not set itself reads nothing,
+        // inside the box or out of it.
+        for (const BinKey& k : keys) {
+            for (std::size_t i = 0; i < 3; ++i) {
+                for (const std::int64_t step : {-1, 1, 7}) {
+                    BinKey other = k;
+                    other[i] = (other[i] + step + layout.count[i]) % layout.count[i];
+                    if (std::find(keys.begin(), keys.end(), other) != keys.end()) continue;
+                    EXPECT_EQ(table.get(other), BinTable::NONE);
+                }
+            }
+        }
+    }
 }
 
 // The first atom of a point stays; an atom near a dropped one but not near a
