@@ -1,7 +1,8 @@
 // Atoms on top of each other in 100,000-atom structures: the check must stay
 // linear in the number of atoms, whether it finds nothing or one pair at the
-// very end; and a CIF of 100,000 sites, whose reading merges images and then
-// checks, likewise.
+// very end, whether the atoms fill their cell or crowd into one corner of a
+// vast one, and when thousands of MIXTURE members share one site; and a CIF
+// of 100,000 sites, whose reading merges images and then checks, likewise.
 
 #include <benchmark/benchmark.h>
 
@@ -71,6 +72,65 @@ void BM_CloseAtoms_100k_NoPair(benchmark::State& state) { check(state, false); }
 void BM_CloseAtoms_100k_OnePairAtTheEnd(benchmark::State& state) { check(state, true); }
 BENCHMARK(BM_CloseAtoms_100k_NoPair)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseAtoms_100k_OnePairAtTheEnd)->Unit(benchmark::kMillisecond);
+
+// The same 100,000 atoms packed 0.55 Å apart (a 47-point cube 25 Å wide) in
+// one corner of a cell 1e5 Å wide: the cell is mostly empty space. With
+// `around_the_corner`, the cube is centred on the corner, so that the atoms
+// lie at both ends of every axis of the cell.
+void in_a_vast_cell(benchmark::State& state, bool around_the_corner) {
+    constexpr double VAST = 1e5;
+    constexpr double PACKED = 0.55;
+    const double start = around_the_corner ? -PACKED * (SIDE - 1) / 2.0 : 1.0;
+    cell::IonicPositionBlock ions;
+    ions.keyword = cell::PositionsKeywords::POSITIONS_ABS;
+    ions.positions.reserve(ATOMS);
+    for (std::size_t i = 0; i < ATOMS; ++i) {
+        cell::IonicPosition ion;
+        ion.element = cell::ElementSymbol::Si;
+        ion.coordinates = {start + PACKED * static_cast<double>(i % SIDE),
+                           start + PACKED * static_cast<double>((i / SIDE) % SIDE),
+                           start + PACKED * static_cast<double>(i / (SIDE * SIDE))};
+        ion.line = i + 7;
+        ions.positions.push_back(ion);
+    }
+    cell::LatticeCart lattice{{cell::Vec3{VAST, 0, 0}, cell::Vec3{0, VAST, 0}, cell::Vec3{0, 0, VAST}}};
+    const cell::CellDocument document(cell::LatticeParamBlock{lattice, cell::LengthUnit::Ang}, std::move(ions));
+    for (auto _ : state) {
+        auto error = cell::check_close_atoms(document);
+        if (error) state.SkipWithError("unexpected pair");
+        benchmark::DoNotOptimize(error);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ATOMS));
+}
+void BM_CloseAtoms_100k_InOneCornerOfAVastCell(benchmark::State& state) { in_a_vast_cell(state, false); }
+void BM_CloseAtoms_100k_AroundACornerOfAVastCell(benchmark::State& state) { in_a_vast_cell(state, true); }
+BENCHMARK(BM_CloseAtoms_100k_InOneCornerOfAVastCell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseAtoms_100k_AroundACornerOfAVastCell)->Unit(benchmark::kMillisecond);
+
+// 20,000 members of one MIXTURE group on one site of a small cell.
+void BM_CloseAtoms_20k_MixtureMembersOnOneSite(benchmark::State& state) {
+    constexpr std::size_t MEMBERS = 20000;
+    cell::IonicPositionBlock ions;
+    ions.keyword = cell::PositionsKeywords::POSITIONS_FRAC;
+    ions.positions.reserve(MEMBERS);
+    for (std::size_t i = 0; i < MEMBERS; ++i) {
+        cell::IonicPosition ion;
+        ion.element = i % 2 == 0 ? cell::ElementSymbol::Si : cell::ElementSymbol::Ge;
+        ion.coordinates = {0.25, 0.25, 0.25};
+        ion.mixture = cell::Mixture{1, 1.0 / static_cast<double>(MEMBERS)};
+        ion.line = i + 7;
+        ions.positions.push_back(ion);
+    }
+    cell::LatticeCart lattice{{cell::Vec3{5.43, 0, 0}, cell::Vec3{0, 5.43, 0}, cell::Vec3{0, 0, 5.43}}};
+    const cell::CellDocument document(cell::LatticeParamBlock{lattice, cell::LengthUnit::Ang}, std::move(ions));
+    for (auto _ : state) {
+        auto error = cell::check_close_atoms(document);
+        if (error) state.SkipWithError("unexpected pair");
+        benchmark::DoNotOptimize(error);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(MEMBERS));
+}
+BENCHMARK(BM_CloseAtoms_20k_MixtureMembersOnOneSite)->Unit(benchmark::kMillisecond);
 
 // The same 100,000 atoms as CIF sites in P 1.
 void BM_CifRead_100k_Sites(benchmark::State& state) {

@@ -1,22 +1,19 @@
 #include "cell/close_atoms.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <limits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
+#include "cell/close_atoms_bins.hpp"
 #include "support/number_text.hpp"
 
 namespace cell {
 
-namespace {
+using close_atoms_bins::Bins;
+using close_atoms_bins::combine;
+using close_atoms_bins::operator*;
 
-constexpr double LIMIT = CLOSE_ATOM_DISTANCE;
-
-// How far in Å one unit of each length unit is. Kept here until the units have
-// one home shared by every reader.
 double angstroms_per(LengthUnit unit) {
     switch (unit) {
         case LengthUnit::Bohr: return 0.529177210903;
@@ -28,221 +25,6 @@ double angstroms_per(LengthUnit unit) {
     return 1.0;
 }
 
-// ---- Vectors ---------------------------------------------------------------
-
-Vec3 operator+(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 operator-(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 operator*(double s, const Vec3& a) { return {s * a[0], s * a[1], s * a[2]}; }
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-bool finite(const Vec3& a) { return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]); }
-
-// f · rows: the point with fractional coordinates f.
-Vec3 combine(const Vec3& f, const Mat3& rows) { return f[0] * rows[0] + f[1] * rows[1] + f[2] * rows[2]; }
-
-// ---- Lattice ---------------------------------------------------------------
-
-// LLL reduction (Lovász factor 3/4) of three row vectors: the result spans the
-// same lattice with vectors within a small factor of the shortest ones and
-// nearly orthogonal, so that every plane spacing is comparable to the vector
-// lengths. Each swap shrinks a positive quantity by a quarter, so the loop
-// ends; the cap only guards against arithmetic that is no longer finite.
-Mat3 reduced(Mat3 b) {
-    constexpr double DELTA = 0.75;
-    constexpr int MAX_STEPS = 10000;
-    std::size_t k = 1;
-    for (int step = 0; k < 3 && step < MAX_STEPS; ++step) {
-        // Gram-Schmidt of b[0..k], after size reduction of b[k].
-        std::array<Vec3, 3> star{};
-        std::array<double, 3> star_sq{};
-        std::array<std::array<double, 3>, 3> mu{};
-        const auto orthogonalise = [&] {
-            for (std::size_t i = 0; i <= k; ++i) {
-                star[i] = b[i];
-                for (std::size_t j = 0; j < i; ++j) {
-                    mu[i][j] = star_sq[j] > 0 ? dot(b[i], star[j]) / star_sq[j] : 0.0;
-                    star[i] = star[i] - mu[i][j] * star[j];
-                }
-                star_sq[i] = dot(star[i], star[i]);
-            }
-        };
-        orthogonalise();
-        for (std::size_t j = k; j-- > 0;) {
-            const double q = std::round(mu[k][j]);
-            if (q != 0.0 && std::isfinite(q)) {
-                b[k] = b[k] - q * b[j];
-                orthogonalise();
-            }
-        }
-        if (star_sq[k] >= (DELTA - mu[k][k - 1] * mu[k][k - 1]) * star_sq[k - 1]) {
-            ++k;
-        } else {
-            std::swap(b[k], b[k - 1]);
-            k = std::max<std::size_t>(k - 1, 1);
-        }
-    }
-    return b;
-}
-
-// Rows whose product with a row of `rows` is the identity: f = p · inverse.
-Mat3 inverse_rows(const Mat3& rows, double det) {
-    const Vec3 c0 = cross(rows[1], rows[2]);
-    const Vec3 c1 = cross(rows[2], rows[0]);
-    const Vec3 c2 = cross(rows[0], rows[1]);
-    Mat3 inv{};
-    for (std::size_t i = 0; i < 3; ++i) inv[i] = {c0[i] / det, c1[i] / det, c2[i] / det};
-    return inv;
-}
-
-// The most bins per direction and the furthest image reached per direction:
-// bounds that keep the search finite however odd the numbers.
-constexpr double MAX_BINS_PER_AXIS = 1 << 20;
-constexpr int MAX_REACH = 8;
-
-// The atoms sorted into bins of a reduced lattice, filled one at a time.
-class Bins {
-public:
-    // The search over `positions`, or why the lattice allows none.
-    static std::expected<Bins, DegenerateLattice> make(const Mat3& lattice, std::span<const Vec3> positions) {
-        Bins bins;
-        for (const Vec3& v : lattice) {
-            if (!finite(v)) return std::unexpected(DegenerateLattice{});
-        }
-        bins.basis_ = reduced(lattice);
-        const Mat3& b = bins.basis_;
-        const double det = dot(b[0], cross(b[1], b[2]));
-        const double volume = std::abs(det);
-        if (!(volume > 0.0) || !std::isfinite(volume)) return std::unexpected(DegenerateLattice{});
-
-        // Plane spacing d_i = V / |b_j x b_k|; an atom closer than the limit
-        // lies within ceil(limit / d_i) planes of another in direction i.
-        std::array<int, 3> reach{};
-        const double shortest_vector = std::min({norm(b[0]), norm(b[1]), norm(b[2])});
-        for (std::size_t i = 0; i < 3; ++i) {
-            const double spacing = volume / norm(cross(b[(i + 1) % 3], b[(i + 2) % 3]));
-            const double cells = LIMIT / spacing;
-            if (!(cells <= MAX_REACH)) {
-                // Only a lattice with a short vector is this thin once reduced.
-                if (shortest_vector < LIMIT) return std::unexpected(DegenerateLattice{shortest_vector});
-                return std::unexpected(DegenerateLattice{});
-            }
-            bins.spacing_[i] = spacing;
-            reach[i] = std::max(1, static_cast<int>(std::ceil(cells)));
-        }
-        // The shortest translation within reach: shorter than the limit, every
-        // atom is that close to its own image.
-        double shortest = std::numeric_limits<double>::infinity();
-        for (int x = -reach[0]; x <= reach[0]; ++x) {
-            for (int y = -reach[1]; y <= reach[1]; ++y) {
-                for (int z = -reach[2]; z <= reach[2]; ++z) {
-                    if (x == 0 && y == 0 && z == 0) continue;
-                    shortest = std::min(shortest, norm(combine({double(x), double(y), double(z)}, b)));
-                }
-            }
-        }
-        if (shortest < LIMIT) return std::unexpected(DegenerateLattice{shortest});
-
-        // Bins at least the limit wide where the cell allows, and not many
-        // more bins than atoms, so that a large empty cell costs nothing.
-        const double most_bins = std::max(27.0, 2.0 * static_cast<double>(positions.size()));
-        std::array<double, 3> count{};
-        for (std::size_t i = 0; i < 3; ++i) {
-            count[i] = std::clamp(std::floor(bins.spacing_[i] / LIMIT), 1.0, MAX_BINS_PER_AXIS);
-        }
-        while (count[0] * count[1] * count[2] > most_bins) {
-            const std::size_t widest = static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
-            count[widest] = std::max(1.0, std::floor(count[widest] / 2));
-        }
-        for (std::size_t i = 0; i < 3; ++i) {
-            bins.count_[i] = static_cast<int>(count[i]);
-            const double width = bins.spacing_[i] / count[i];
-            bins.reach_[i] = std::max(1, static_cast<int>(std::ceil(LIMIT / width)));
-        }
-        bins.head_.assign(static_cast<std::size_t>(bins.count_[0]) * static_cast<std::size_t>(bins.count_[1]) *
-                              static_cast<std::size_t>(bins.count_[2]),
-                          NONE);
-
-        // Each atom wrapped into the reduced cell, with its bin.
-        const Mat3 inverse = inverse_rows(b, det);
-        bins.wrapped_.resize(positions.size());
-        bins.cell_.resize(positions.size());
-        bins.next_.assign(positions.size(), NONE);
-        for (std::size_t a = 0; a < positions.size(); ++a) {
-            if (!finite(positions[a])) {
-                bins.cell_[a] = {-1, -1, -1};
-                continue;
-            }
-            Vec3 f = combine(positions[a], inverse);
-            for (std::size_t i = 0; i < 3; ++i) {
-                f[i] -= std::floor(f[i]);
-                if (!(f[i] >= 0.0 && f[i] < 1.0)) f[i] = 0.0;
-                bins.cell_[a][i] = std::min(bins.count_[i] - 1, static_cast<int>(f[i] * bins.count_[i]));
-            }
-            bins.wrapped_[a] = combine(f, b);
-        }
-        return bins;
-    }
-
-    bool placed(std::size_t atom) const { return cell_[atom][0] >= 0; }
-
-    void insert(std::size_t atom) {
-        if (!placed(atom)) return;
-        const std::size_t bin = index(cell_[atom]);
-        next_[atom] = head_[bin];
-        head_[bin] = atom;
-    }
-
-    // Calls visit(other, distance) for every inserted atom with an image
-    // closer than the limit to `atom`, once per such image.
-    template <class Visit>
-    void near(std::size_t atom, Visit&& visit) const {
-        if (!placed(atom)) return;
-        const Vec3& here = wrapped_[atom];
-        const std::array<int, 3>& c = cell_[atom];
-        for (int x = -reach_[0]; x <= reach_[0]; ++x) {
-            for (int y = -reach_[1]; y <= reach_[1]; ++y) {
-                for (int z = -reach_[2]; z <= reach_[2]; ++z) {
-                    std::array<int, 3> target{c[0] + x, c[1] + y, c[2] + z};
-                    Vec3 shift{};
-                    for (std::size_t i = 0; i < 3; ++i) {
-                        const int image = floor_div(target[i], count_[i]);
-                        target[i] -= image * count_[i];
-                        shift[i] = image;
-                    }
-                    const Vec3 offset = combine(shift, basis_);
-                    for (std::size_t other = head_[index(target)]; other != NONE; other = next_[other]) {
-                        const double distance = norm(wrapped_[other] + offset - here);
-                        if (distance < LIMIT) visit(other, distance);
-                    }
-                }
-            }
-        }
-    }
-
-private:
-    static constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
-
-    static int floor_div(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
-
-    std::size_t index(const std::array<int, 3>& c) const {
-        return (static_cast<std::size_t>(c[0]) * static_cast<std::size_t>(count_[1]) + static_cast<std::size_t>(c[1])) *
-                   static_cast<std::size_t>(count_[2]) +
-               static_cast<std::size_t>(c[2]);
-    }
-
-    Mat3 basis_{};
-    std::array<double, 3> spacing_{};
-    std::array<int, 3> count_{};
-    std::array<int, 3> reach_{};
-    std::vector<std::size_t> head_;
-    std::vector<std::size_t> next_;
-    std::vector<Vec3> wrapped_;
-    std::vector<std::array<int, 3>> cell_;
-};
-
 std::string atom_text(std::size_t index, ElementSymbol element) {
     std::string text;
     support::append_unsigned(text, index + 1);
@@ -252,11 +34,21 @@ std::string atom_text(std::size_t index, ElementSymbol element) {
     return text;
 }
 
-}  // namespace
+std::string distance_text(double distance) {
+    // Two decimals, or as many more as it takes for a distance below the
+    // limit not to read as the limit itself (0.49996 is "0.49996", not "0.50").
+    std::string text = support::fixed(distance, 2);
+    for (int decimals = 3; decimals <= 12 && distance < CLOSE_ATOM_DISTANCE &&
+                           support::parse_real(text).value_or(0.0) >= CLOSE_ATOM_DISTANCE;
+         ++decimals) {
+        text = support::fixed(distance, decimals);
+    }
+    return text;
+}
 
 std::string describe(const DegenerateLattice& lattice) {
     if (lattice.translation > 0.0) {
-        const std::string length = support::fixed(lattice.translation, 2);
+        const std::string length = distance_text(lattice.translation);
         return "the lattice has a translation only " + length + " Å long, so every atom is " + length +
                " Å from its own periodic image";
     }
@@ -303,7 +95,16 @@ CloseAtomSearch find_close_pair(const Mat3& lattice, std::span<const Vec3> posit
     const auto share = [&shared_sites](std::size_t i, std::size_t j) {
         return !shared_sites.empty() && shared_sites[i] && shared_sites[j] && *shared_sites[i] == *shared_sites[j];
     };
+    // The first member of each group sharing a site. A later member at the
+    // very same point is that site again: every distance from it is the
+    // first member's, so it is neither searched nor binned, and a thousand
+    // members of one site cost what one does.
+    std::unordered_map<std::uint64_t, std::size_t> first_member;
     for (std::size_t j = 0; j < positions.size(); ++j) {
+        if (!shared_sites.empty() && shared_sites[j]) {
+            const auto [known, added] = first_member.try_emplace(*shared_sites[j], j);
+            if (!added && bins->same_point(known->second, j)) continue;
+        }
         std::optional<ClosePair> found;
         bins->near(j, [&](std::size_t i, double distance) {
             if (share(i, j)) return;
@@ -344,12 +145,11 @@ std::optional<support::Error> check_close_atoms(const CellDocument& document) {
         shared.push_back(ion.mixture ? std::optional<std::uint64_t>(ion.mixture->index) : std::nullopt);
     }
     const CloseAtomSearch search = find_close_pair(lattice, positions, shared);
-    if (search.degenerate) return support::Error::at_line(0, describe(*search.degenerate));
+    if (search.degenerate) return support::Error::at_line(document.lattice.line, describe(*search.degenerate));
     if (!search.pair) return std::nullopt;
     const ClosePair& p = *search.pair;
     std::string what = "atoms " + atom_text(p.first, ions[p.first].element) + " and " +
-                       atom_text(p.second, ions[p.second].element) + " are " + support::fixed(p.distance, 2) +
-                       " Å apart";
+                       atom_text(p.second, ions[p.second].element) + " are " + distance_text(p.distance) + " Å apart";
     return support::Error::at_line(ions[p.second].line, std::move(what));
 }
 

@@ -5,12 +5,14 @@
 // share their site by design; a wrong space-group setting or a site listed
 // twice produces it by accident.
 //
-// The search is linear in the number of atoms: the lattice is first reduced
-// to short, nearly orthogonal vectors, the atoms are sorted into bins at
-// least 0.5 Å wide, and each atom is compared with those of its own and the
-// neighbouring bins only. A cell thinner than 0.5 Å in some direction is
-// searched over as many images as fall within reach, so an atom is compared
-// with every image of every other atom closer than the limit.
+// The search is linear in the number of atoms wherever they are: the lattice
+// is first reduced to short, nearly orthogonal vectors, the atoms are sorted
+// into bins at least 0.5 Å wide (only the bins that hold atoms exist, so a
+// cluster in a vast empty cell costs what a full cell does), and each atom is
+// compared with those of its own and the neighbouring bins only. A cell
+// thinner than 0.5 Å in some direction is searched over as many images as
+// fall within reach, so an atom is compared with every image of every other
+// atom closer than the limit.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +27,14 @@
 
 namespace cell {
 
-// Two atoms closer than this are on top of each other (Å).
+// Two atoms closer than this are on top of each other (Å)...
 inline constexpr double CLOSE_ATOM_DISTANCE = 0.5;
+// ...by more than this margin (Å), so that a pair 0.5 Å apart but for the last
+// bits of a double (0.5000000000000021 or 0.49999999999999994) is not refused.
+inline constexpr double CLOSE_ATOM_TOLERANCE = 1e-9;
+// The distance below which two atoms are a pair (and a translation makes the
+// lattice degenerate), and atoms of one kind are one point.
+inline constexpr double CLOSE_ATOM_LIMIT = CLOSE_ATOM_DISTANCE - CLOSE_ATOM_TOLERANCE;
 
 struct ClosePair {
     std::size_t first = 0;   // 0-based; first < second
@@ -45,8 +53,20 @@ struct DegenerateLattice {
     bool operator==(const DegenerateLattice&) const = default;
 };
 
+// An atom in a message: its 1-based number in file order and its element,
+// "3 (Na)", from its 0-based index.
+[[nodiscard]] std::string atom_text(std::size_t index, ElementSymbol element);
+
+// A distance in Å for a message: two decimals, or more when two would round a
+// distance below CLOSE_ATOM_DISTANCE up to it ("0.4999", never "0.50").
+[[nodiscard]] std::string distance_text(double distance);
+
 // What is wrong with the lattice, in words.
 [[nodiscard]] std::string describe(const DegenerateLattice& lattice);
+
+// How far in Å one unit of each length unit is. Kept here until the units
+// have one home shared by every reader.
+[[nodiscard]] double angstroms_per(LengthUnit unit);
 
 // The lattice vectors as rows a, b, c, in Å, whatever the block's form and unit.
 [[nodiscard]] Mat3 lattice_vectors_ang(const LatticeParamBlock& lattice);
@@ -65,20 +85,19 @@ struct CloseAtomSearch {
     bool operator==(const CloseAtomSearch&) const = default;
 };
 
-// The pair of atoms closer than CLOSE_ATOM_DISTANCE whose second atom comes
+// The pair of atoms closer than CLOSE_ATOM_LIMIT whose second atom comes
 // first in order, and of those the one whose first atom comes first; no pair
 // when there is none (or no atom). `lattice` holds the vectors as rows and
 // `positions` Cartesian positions, both in Å. Atoms i and j with
 // shared_sites[i] and shared_sites[j] set and equal are never a pair; an empty
 // span means no atom shares its site. Positions that are not finite are
-// passed over. The work grows linearly with the number of atoms, except
-// within one group of atoms sharing a site, whose members are all compared
-// with each other.
+// passed over. The work grows linearly with the number of atoms; the members
+// of a group at the very same point count as one atom.
 [[nodiscard]] CloseAtomSearch find_close_pair(const Mat3& lattice, std::span<const Vec3> positions,
                                               std::span<const std::optional<std::uint64_t>> shared_sites = {});
 
 // The indices, in order, of the atoms that remain when every atom closer than
-// CLOSE_ATOM_DISTANCE to an earlier remaining atom of the same kind is
+// CLOSE_ATOM_LIMIT to an earlier remaining atom of the same kind is
 // dropped: one atom per point and kind, the first. Atoms of different kinds
 // are never merged. Same arguments as `find_close_pair`; `kinds` has one entry
 // per position.
@@ -87,9 +106,9 @@ struct CloseAtomSearch {
 
 // The document's atoms on top of each other, as an error at the line of the
 // second atom: `atoms 3 (Na) and 7 (Na) are 0.12 Å apart` (1-based atom
-// numbers in file order, the distance to two decimals). Members of one
-// MIXTURE group are never a pair. A degenerate lattice is an error too, at no
-// line. nullopt when the structure has no such pair.
+// numbers in file order, the distance as `distance_text` writes it). Members of one
+// MIXTURE group are never a pair. A degenerate lattice is an error too, at the
+// lattice block's line. nullopt when the structure has no such pair.
 [[nodiscard]] std::optional<support::Error> check_close_atoms(const CellDocument& document);
 
 }  // namespace cell

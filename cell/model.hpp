@@ -58,6 +58,9 @@ using LatticeParam = std::variant<LatticeCart, LatticeABC>;
 struct LatticeParamBlock {
     LatticeParam parameter;
     LengthUnit unit = LengthUnit::Ang;
+    // The 1-based line of the input that gave the block's first row; 0 when
+    // none (a lattice made in code, or a format without such a line).
+    std::size_t line = 0;
     bool operator==(const LatticeParamBlock&) const = default;
 };
 

@@ -12,7 +12,7 @@ namespace cell {
 
 namespace {
 
-using support::append_fixed;
+using support::append_fixed_round_trip;
 using support::append_right;
 using support::append_shortest;
 using support::append_unsigned;
@@ -48,13 +48,15 @@ std::size_t shrunk(std::size_t width, std::size_t overflow) { return overflow < 
 
 void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
-// A real in R(w.p) in a column that follows other text directly. A value that
-// fills or overflows its field would touch the text before it ("Ge-439.45...",
-// or two coordinates run into one number), which no reader can split again;
-// such a value is preceded by one blank. Values that fit are unchanged.
+// A real in R(w.p) in a column that follows other text directly; a value
+// that R(w.p) would not give back exactly (1e-300 as 0.0000000000, 1/3 as
+// 0.333333) in the shortest text that does. A value that fills or overflows
+// its field would touch the text before it ("Ge-439.45...", or two
+// coordinates run into one number), which no reader can split again; such a
+// value is preceded by one blank. Values that fit are unchanged.
 void append_column(std::string& out, double value, int precision, std::size_t width) {
     const std::size_t start = out.size();
-    append_fixed(out, value, precision, width);
+    append_fixed_round_trip(out, value, precision, width);
     if (out.size() - start >= width && start > 0 && out[start - 1] != ' ' && out[start - 1] != '\n' &&
         out[start] != ' ') {
         out.insert(start, 1, ' ');
@@ -75,12 +77,13 @@ void append_unsigned_column(std::string& out, std::uint64_t value, std::size_t w
     if (start > 0 && out[start - 1] != ' ' && out[start] != ' ') out.insert(start, 1, ' ');
 }
 
-// Lattice rows: three R(24.18) values separated by single spaces.
+// Lattice rows: three R(24.18) values (exact, as in a column) separated by
+// single spaces.
 void append_lattice_row(std::string& out, const Vec3& row) {
-    append_fixed(out, row[0], 18, 24);
+    append_fixed_round_trip(out, row[0], 18, 24);
     for (std::size_t i = 1; i < row.size(); ++i) {
         out += ' ';
-        append_fixed(out, row[i], 18, 24);
+        append_fixed_round_trip(out, row[i], 18, 24);
     }
 }
 
@@ -136,7 +139,7 @@ void append_export_line(std::string& out, const IonicPosition& position, bool wr
         // -0 compares equal to 0 and is not written either.
         if (const double spin = written_spin(position); spin != 0.0) {
             out += " SPIN=";
-            append_fixed(out, spin, 10, 14);
+            append_fixed_round_trip(out, spin, 10, 14);
         }
     }
     if (position.mixture) {

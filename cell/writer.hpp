@@ -17,7 +17,11 @@
 // order with one line feed between consecutive entries.
 //
 // Numbers are written through support/number_text.hpp: exact, correctly
-// rounded and independent of any locale. Widths pad on the left and never cut.
+// rounded and independent of any locale. Every real reads back as the same
+// double: in its column's fixed form where that gives it back, else in the
+// shortest text that does (a mass of 1e-300 amu, a mixture weight of 1/3 as
+// 0.3333333333333333, so that weights keep their sum). Widths pad on the left
+// and never cut.
 // Rendering keeps no state and cannot fail.
 
 #include <concepts>

@@ -21,6 +21,8 @@ set(CASTEP_PREP_SOURCES
   cell/band_path.cpp
   cell/band_path_tables.cpp
   cell/close_atoms.cpp
+  cell/close_atoms_bins.cpp
+  cell/structure_checks.cpp
   cell/model.cpp
   cell/symmetry.cpp
   cell/writer.cpp

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cell/close_atoms.hpp"
+#include "cell/structure_checks.hpp"
 #include "seeding/warnings.hpp"
 #include "support/file_state.hpp"
 
@@ -69,8 +69,11 @@ std::expected<PreparedStructure, support::Error> Study::prepare(std::size_t inde
     if (!file) return std::unexpected(std::move(file.error()));
     PreparedStructure prepared{std::move(file->read), {}, file->fingerprint};
     cell::CellDocument& document = prepared.read.document;
-    // Two atoms on top of each other are no structure CASTEP can run.
-    if (auto close = cell::check_close_atoms(document)) return std::unexpected(std::move(*close).in_file(file_name));
+    // A cell CASTEP can take, with positions in it, and no two atoms on top
+    // of each other.
+    if (auto sound = cell::check_structure(document); !sound) {
+        return std::unexpected(std::move(sound.error()).in_file(file_name));
+    }
     auto species = choose_species(document, seed_name_of(file_name), settings_.species);
     if (!species) return std::unexpected(std::move(species.error()).in_file(file_name));
     prepared.species = std::move(*species);

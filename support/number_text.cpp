@@ -62,32 +62,52 @@ void write_digits(char* out, std::uint32_t value, int count) {
     if (count == 1) out[0] = static_cast<char>('0' + value % 10);
 }
 
-// Writes a finite, non-negative value with `precision` decimals at `first`, or
-// returns nullptr when the value or the precision is out of the fast range.
-char* fixed_digits_fast(char* first, double value, int precision) {
-    if (precision < 0 || precision > FAST_MAX_PRECISION) return nullptr;
+// The digits of a finite, non-negative value rounded to `precision`
+// decimals, as one integer (value * 10^precision), and whether the decimal
+// they make reads back as the same double; nothing when the value or the
+// precision is out of the fast range.
+struct FastDigits {
+    Uint128 digits = 0;
+    bool round_trips = false;
+};
+std::optional<FastDigits> fast_digits(double value, int precision) {
+    if (precision < 0 || precision > FAST_MAX_PRECISION) return std::nullopt;
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const auto biased = static_cast<int>(bits >> 52);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     // value = mantissa * 2^-shift
     const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
     const int shift = biased == 0 ? 1074 : 1075 - biased;
-    if (shift < 0) return nullptr;  // 2^53 or more
+    if (shift < 0) return std::nullopt;  // 2^53 or more
 
     const std::uint64_t scale = POWERS_OF_TEN[static_cast<std::size_t>(precision)];
     const Uint128 scaled = static_cast<Uint128>(mantissa) * scale;  // below 2^117
-    Uint128 digits = 0;
-    if (shift == 0) {
-        digits = scaled;
-    } else if (shift < 118) {
-        digits = scaled >> shift;
-        const Uint128 rest = scaled & ((Uint128{1} << shift) - 1);
-        const Uint128 half = Uint128{1} << (shift - 1);
-        if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
-    }  // else below half a unit of the last decimal: zero
+    if (shift == 0) return FastDigits{scaled, true};
+    if (shift >= 118) return FastDigits{0, mantissa == 0};  // below half a unit of the last decimal
+    Uint128 digits = scaled >> shift;
+    const Uint128 rest = scaled & ((Uint128{1} << shift) - 1);
+    const Uint128 half = Uint128{1} << (shift - 1);
+    const bool up = rest > half || (rest == half && (digits & 1) != 0);
+    if (up) ++digits;
+    // The decimal lies `error` units of 2^-shift * 10^-precision from the
+    // value, whose neighbours lie 10^precision such units away (half that
+    // below a power of two, where the spacing of doubles halves). It reads
+    // back as the value when nearer to it than to either neighbour; a tie
+    // reads back as the value when its mantissa is even.
+    const Uint128 error = up ? (Uint128{1} << shift) - rest : rest;
+    const bool power_of_two_below = !up && fraction == 0 && biased > 1;
+    const Uint128 half_gap = power_of_two_below ? Uint128{scale} : Uint128{scale} * 2;  // in quarter units
+    const Uint128 quarter_error = error * 4;
+    const bool round_trips = quarter_error < half_gap || (quarter_error == half_gap && (mantissa & 1) == 0);
+    return FastDigits{digits, round_trips};
+}
 
-    const auto integral = static_cast<std::uint64_t>(digits / scale);
-    auto decimals = static_cast<std::uint64_t>(digits - static_cast<Uint128>(integral) * scale);
+// Writes the digits of `fast` with `precision` decimals at `first`; returns
+// the end.
+char* write_fast(char* first, const FastDigits& fast, int precision) {
+    const std::uint64_t scale = POWERS_OF_TEN[static_cast<std::size_t>(precision)];
+    const auto integral = static_cast<std::uint64_t>(fast.digits / scale);
+    auto decimals = static_cast<std::uint64_t>(fast.digits - static_cast<Uint128>(integral) * scale);
     char* last = std::to_chars(first, first + 24, integral).ptr;
     if (precision == 0) return last;
     *last++ = '.';
@@ -100,6 +120,34 @@ char* fixed_digits_fast(char* first, double value, int precision) {
     }
     write_digits(last, static_cast<std::uint32_t>(decimals), remaining);
     return last + precision;
+}
+
+// The fixed text of a finite value in `buffer` (a leading "-" for any
+// negative value, negative zero included), and whether it reads back as the
+// value.
+struct FixedText {
+    std::string_view text;
+    bool round_trips = false;
+};
+FixedText fixed_text(Buffer& buffer, double value, int precision) {
+    char* first = buffer.data();
+    // to_chars drops the sign of a value that rounds to zero only for an
+    // exact zero; write the sign ourselves so that -0.0 keeps it too.
+    if (std::signbit(value)) *first++ = '-';
+    const double magnitude = std::fabs(value);
+    char* end = nullptr;
+    bool round_trips = false;
+    if (const std::optional<FastDigits> fast = fast_digits(magnitude, precision)) {
+        end = write_fast(first, *fast, precision);
+        round_trips = fast->round_trips;
+    } else {
+        end = std::to_chars(first, buffer.data() + buffer.size(), magnitude, std::chars_format::fixed, precision).ptr;
+        // Out of the fast range: 2^53 or more, an integer written whole, or
+        // a precision above 19, checked by reading the text back.
+        round_trips = magnitude >= 9007199254740992.0 ||
+                      parse_real(std::string_view(first, static_cast<std::size_t>(end - first))) == magnitude;
+    }
+    return {std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())), round_trips};
 }
 
 }  // namespace
@@ -121,19 +169,40 @@ void append_shortest(std::string& out, double value) {
 void append_fixed(std::string& out, double value, int precision, std::size_t width) {
     if (append_non_finite(out, value, width)) return;
     Buffer buffer;
-    char* first = buffer.data();
-    // to_chars drops the sign of a value that rounds to zero only for an
-    // exact zero; write the sign ourselves so that -0.0 keeps it too.
-    const bool negative = std::signbit(value);
-    if (negative) *first++ = '-';
-    char* end = fixed_digits_fast(first, std::fabs(value), precision);
-    if (end == nullptr) {
-        end = std::to_chars(first, buffer.data() + buffer.size(), std::fabs(value), std::chars_format::fixed,
-                            precision)
-                  .ptr;
+    append_right(out, fixed_text(buffer, value, precision).text, width);
+}
+
+void append_fixed_round_trip(std::string& out, double value, int precision, std::size_t width) {
+    if (append_non_finite(out, value, width)) return;
+    Buffer buffer;
+    const FixedText fixed = fixed_text(buffer, value, precision);
+    if (fixed.round_trips) {
+        append_right(out, fixed.text, width);
+    } else {
+        append_compact(out, value, width);
     }
-    append_right(out, std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
-                 width);
+}
+
+void append_compact(std::string& out, double value, std::size_t width) {
+    if (append_non_finite(out, value, width)) return;
+    Buffer buffer;
+    const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    std::string_view raw(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    const std::size_t e = raw.find('e');
+    if (e == std::string_view::npos) {
+        append_right(out, raw, width);
+        return;
+    }
+    // to_chars writes e+20 / e-05; the exponent is written as e20 / e-5.
+    std::array<char, 32> text{};
+    std::size_t size = 0;
+    for (const char c : raw.substr(0, e + 1)) text[size++] = c;
+    std::string_view exp = raw.substr(e + 1);
+    if (exp.front() == '-') text[size++] = '-';
+    exp.remove_prefix(1);  // the sign
+    while (exp.size() > 1 && exp.front() == '0') exp.remove_prefix(1);
+    for (const char c : exp) text[size++] = c;
+    append_right(out, std::string_view(text.data(), size), width);
 }
 
 void append_exponent(std::string& out, double value, int precision, std::size_t width) {
@@ -183,6 +252,18 @@ std::string shortest(double value) {
 std::string fixed(double value, int precision, std::size_t width) {
     std::string out;
     append_fixed(out, value, precision, width);
+    return out;
+}
+
+std::string fixed_round_trip(double value, int precision, std::size_t width) {
+    std::string out;
+    append_fixed_round_trip(out, value, precision, width);
+    return out;
+}
+
+std::string compact(double value) {
+    std::string out;
+    append_compact(out, value);
     return out;
 }
 

@@ -33,6 +33,14 @@
 //    negative value (negative zero and values that round to zero included),
 //    right-aligned in `width` characters. A NaN or an infinity is written
 //    "NaN", "inf" or "-inf", right-aligned; a NaN never carries a sign.
+//  - fixed round trip: the fixed text when it reads back as the same double,
+//    else the compact text; right-aligned in `width` characters. Ordinary
+//    values are written as fixed writes them; 1e-300, 1/3 at six decimals
+//    or 1e-20 at sixteen are written compact.
+//  - compact: the shortest text that reads back as the same double, in
+//    positional notation or, where that is shorter, with an exponent written
+//    as below ("1e-300", "-2.5e20", "0.3333333333333333", "100"); "NaN",
+//    "inf", "-inf"; negative zero is "-0".
 //  - exponent: one digit, a point, `precision` digits, "e", the exponent with
 //    "-" when negative and no "+" or leading zeros (1.000000000000000e-5),
 //    right-aligned in `width` characters.
@@ -51,6 +59,8 @@ namespace support {
 
 void append_shortest(std::string& out, double value);
 void append_fixed(std::string& out, double value, int precision, std::size_t width = 0);
+void append_fixed_round_trip(std::string& out, double value, int precision, std::size_t width = 0);
+void append_compact(std::string& out, double value, std::size_t width = 0);
 void append_exponent(std::string& out, double value, int precision, std::size_t width = 0);
 
 void append_unsigned(std::string& out, std::uint64_t value, std::size_t width = 0);
@@ -61,6 +71,8 @@ void append_right(std::string& out, std::string_view text, std::size_t width);
 
 [[nodiscard]] std::string shortest(double value);
 [[nodiscard]] std::string fixed(double value, int precision, std::size_t width = 0);
+[[nodiscard]] std::string fixed_round_trip(double value, int precision, std::size_t width = 0);
+[[nodiscard]] std::string compact(double value);
 [[nodiscard]] std::string exponent(double value, int precision, std::size_t width = 0);
 
 }  // namespace support

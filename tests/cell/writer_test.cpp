@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cell/reader/cell_reader.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -145,6 +147,57 @@ TEST(CellWriter, ShortestFormOfSpacings) {
 )");
 }
 
+// Every value reads back as the double written: ordinary values in their
+// columns' fixed forms, the others (a mass or spin of 1e-300, a lattice
+// component of 6e-17, weights of 1/3 that must keep their sum, a coordinate
+// needing 17 digits) in the shortest text that keeps them.
+TEST(CellWriter, ValuesTheFixedFormWouldLose) {
+    const double third = 1.0 / 3.0;
+    IonicPositionBlock positions{{{ElementSymbol::Si, {0.25, 0.1 + 0.2, 0.0}, Mixture{1, third}, 1e-300},
+                                  {ElementSymbol::Ge, {0.25, 0.1 + 0.2, 0.0}, Mixture{1, third}},
+                                  {ElementSymbol::Sn, {0.25, 0.1 + 0.2, 0.0}, Mixture{1, third}},
+                                  {ElementSymbol::O, {0.75, 0.75, 1e-300}, std::nullopt}},
+                                 PositionsKeywords::POSITIONS_FRAC,
+                                 true,
+                                 LengthUnit::Ang};
+    const LatticeParamBlock lattice{
+        LatticeCart{{{{5.43, 0.0, 0.0}, {6.123233995736766e-17, 5.43, 0.0}, {0.0, 0.0, 5.43}}}}, LengthUnit::Ang};
+    const CellDocument document(lattice, positions,
+                                std::vector<CellEntries>{SpeciesMassBlock{{{ElementSymbol::Si, 1e-300},
+                                                                           {ElementSymbol::Ge, third},
+                                                                           {ElementSymbol::Sn, 118.71}}}});
+    const std::string text = to_string(document);
+    EXPECT_EQ(text, R"(%BLOCK LATTICE_CART
+    5.429999999999999716     0.000000000000000000     0.000000000000000000
+   6.123233995736766e-17     5.429999999999999716     0.000000000000000000
+    0.000000000000000000     0.000000000000000000     5.429999999999999716
+%ENDBLOCK LATTICE_CART
+
+%BLOCK POSITIONS_FRAC
+ Si  0.2500000000000000 0.30000000000000004  0.0000000000000000 SPIN=        1e-300 MIXTURE:(    1 0.3333333333333333)
+ Ge  0.2500000000000000 0.30000000000000004  0.0000000000000000 MIXTURE:(    1 0.3333333333333333)
+ Sn  0.2500000000000000 0.30000000000000004  0.0000000000000000 MIXTURE:(    1 0.3333333333333333)
+  O  0.7500000000000000  0.7500000000000000              1e-300
+%ENDBLOCK POSITIONS_FRAC
+
+%BLOCK SPECIES_MASS
+      Si           1e-300
+      Ge 0.3333333333333333
+      Sn   118.7100000000
+%ENDBLOCK SPECIES_MASS
+
+)");
+    const auto read = read_cell(text);
+    ASSERT_TRUE(read.has_value()) << read.error().what;
+    const std::vector<IonicPosition>& ions = read->document.ionic_positions.positions;
+    ASSERT_EQ(ions.size(), 4U);
+    EXPECT_EQ(ions[0].spin, 1e-300);
+    EXPECT_EQ(ions[0].mixture->weight + ions[1].mixture->weight + ions[2].mixture->weight, third + third + third);
+    EXPECT_EQ(ions[3].coordinates, (Vec3{0.75, 0.75, 1e-300}));
+    EXPECT_EQ(std::get<LatticeCart>(read->document.lattice.parameter).vectors[1][0], 6.123233995736766e-17);
+    EXPECT_EQ(std::get<SpeciesMassBlock>(read->document.entries->at(0)).masses[0].mass, 1e-300);
+}
+
 // ---- Lattice, positions, constraints ---------------------------------------
 
 TEST(CellWriter, LatticeBlocks) {
@@ -188,9 +241,11 @@ TEST(CellWriter, PositionLines) {
          " Si  0.0000000000000000  0.0000000000000000  0.0000000000000000"},
         // Negative zero and a value rounding to zero keep their sign; a wide value pushes the rest
         // and keeps one blank before it, so that it does not merge with the number in front.
+        // A value the fixed form would lose is written in the shortest text
+        // that keeps it.
         {{ElementSymbol::O, {-0.0, -1e-20, 1e20}, Mixture{1234567, -1e-7}}, false,
-         "  O -0.0000000000000000 -0.0000000000000000 100000000000000000000.0000000000000000 MIXTURE:(1234567 "
-         "-0.000000)"},
+         "  O -0.0000000000000000              -1e-20 100000000000000000000.0000000000000000 MIXTURE:(1234567 "
+         "    -1e-7)"},
         {{ElementSymbol::Ge, {-439.45, 1000.5, -99.25}, Mixture{1, 1234.5}}, false,
          " Ge -439.4499999999999886 1000.5000000000000000 -99.2500000000000000 MIXTURE:(    1 1234.500000)"},
         {{ElementSymbol::H, {NaN, Inf, -Inf}, Mixture{2, NaN}}, true,

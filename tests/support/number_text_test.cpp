@@ -59,7 +59,7 @@ std::string reference_fixed(double value, int precision) {
 // Values where digit arithmetic can go wrong: every binary exponent from
 // subnormals to beyond 2^53, short decimals such as coordinates, exact ties
 // between two last digits, and the edges of the range.
-TEST(NumberText, FixedDigitsMatchTheGeneralConversion) {
+std::vector<double> awkward_values() {
     std::vector<double> values = {0.0, 0.5, 1.0, 9.5, 0.05, 0.0625, 0.9999999999999999, 4503599627370495.5,
                                   9007199254740991.0, 9007199254740992.0, 9007199254740993.0 * 3,
                                   std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
@@ -77,6 +77,24 @@ TEST(NumberText, FixedDigitsMatchTheGeneralConversion) {
         const int k = 1 + static_cast<int>(random() % 20);
         values.push_back(std::ldexp(static_cast<double>((random() % 1000) * 2 + 1), -k));
     }
+    // The doubles on either side of a power of two, where their spacing
+    // halves, and of short decimals.
+    for (int e = -1074; e < 80; e += 7) {
+        const double power = std::ldexp(1.0, e);
+        values.push_back(std::nextafter(power, 0.0));
+        values.push_back(power);
+        values.push_back(std::nextafter(power, 1e300));
+    }
+    for (int i = 0; i < 2000; ++i) {
+        const double decimal = static_cast<double>(random() % 100000000) / std::pow(10.0, random() % 19);
+        values.push_back(std::nextafter(decimal, 0.0));
+        values.push_back(std::nextafter(decimal, 1e300));
+    }
+    return values;
+}
+
+TEST(NumberText, FixedDigitsMatchTheGeneralConversion) {
+    const std::vector<double> values = awkward_values();
     for (double magnitude : values) {
         for (double value : {magnitude, -magnitude}) {
             for (int precision : {0, 1, 2, 6, 10, 15, 16, 18, 19, 20}) {
@@ -85,6 +103,53 @@ TEST(NumberText, FixedDigitsMatchTheGeneralConversion) {
             }
         }
     }
+}
+
+// The fixed text where it reads back as the same double, else the compact
+// one: whichever is written reads back as the value.
+TEST(NumberText, FixedRoundTripKeepsEveryValue) {
+    const FixedCase cases[] = {
+        {0.5, 6, 10, "  0.500000"},
+        {5.43, 18, 24, "    5.429999999999999716"},
+        {-0.0, 6, 0, "-0.000000"},
+        {1e20, 2, 0, "100000000000000000000.00"},
+        {1e-300, 10, 14, "        1e-300"},
+        {1.0 / 3.0, 6, 10, "0.3333333333333333"},
+        {-1e-20, 16, 0, "-1e-20"},
+        {0.1 + 0.2, 16, 20, " 0.30000000000000004"},
+        {6.123233995736766e-17, 18, 24, "   6.123233995736766e-17"},
+        {std::nan(""), 6, 10, "       NaN"},
+        {-std::numeric_limits<double>::infinity(), 6, 0, "-inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(support::fixed_round_trip(c.value, c.precision, c.width), c.text) << c.text;
+
+    for (double magnitude : awkward_values()) {
+        for (double value : {magnitude, -magnitude}) {
+            for (int precision : {6, 10, 16, 18, 20}) {
+                const std::string fixed = support::fixed(value, precision);
+                const bool fixed_reads_back = support::parse_real(fixed) == value;
+                const std::string written = support::fixed_round_trip(value, precision);
+                ASSERT_EQ(support::parse_real(written), value) << written;
+                ASSERT_EQ(written, fixed_reads_back ? fixed : support::compact(value))
+                    << std::bit_cast<std::uint64_t>(value) << " with " << precision << " decimals";
+            }
+        }
+    }
+}
+
+TEST(NumberText, CompactIsTheShortestRoundTrip) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1.0, "1"},         {-0.0, "-0"},      {123456.0, "123456"},   {100000.0, "1e5"},
+        {0.0001, "1e-4"},   {0.00012, "0.00012"}, {1.0 / 3.0, "0.3333333333333333"},
+        {1e-300, "1e-300"}, {-2.5e20, "-2.5e20"}, {5e-324, "5e-324"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+        {std::nan(""), "NaN"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(support::compact(c.value), c.text);
+    for (double value : awkward_values()) ASSERT_EQ(support::parse_real(support::compact(value)), value) << value;
 }
 
 TEST(NumberText, ShortestRoundTripsWithoutExponent) {
