@@ -83,11 +83,6 @@ std::expected<void, support::Error> check_cart(const Mat3& vectors_ang, std::siz
     if (!(std::abs(volume) > LEAST_VOLUME_FRACTION * lengths) || lengths == 0.0) {
         return refuse(line, "the lattice vectors span no volume: they lie in one plane, or one of them is zero");
     }
-    if (volume < 0.0) {
-        return refuse(line,
-                      "the lattice vectors are left-handed (a · (b × c) is negative); CASTEP needs a right-handed set: "
-                      "swap two of them (and, for fractional positions, the matching two columns)");
-    }
     return {};
 }
 

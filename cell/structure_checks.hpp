@@ -1,7 +1,7 @@
 #pragma once
 // Whether a structure, read from any format, is one CASTEP can be given: a
-// lattice that makes a right-handed cell, positions that are numbers within
-// reach, and no two atoms on top of each other.
+// lattice that makes a cell, positions that are numbers within reach, and no
+// two atoms on top of each other.
 //
 // The lattice block (at its line):
 //  - every value a finite number;
@@ -9,10 +9,9 @@
 //    degrees, and angles that make a cell (its volume more than
 //    LEAST_VOLUME_FRACTION of a*b*c);
 //  - LATTICE_CART: vectors that span a volume (more than LEAST_VOLUME_FRACTION
-//    of |a||b||c|) and are right-handed, a . (b x c) > 0. CASTEP takes the
-//    three rows as a right-handed set; the .cell reader and the POSCAR reader
-//    (VASP accepts either hand) pass a left-handed set on as it is, so it is
-//    refused here, for every format at once;
+//    of |a||b||c|). Either hand is a cell: CASTEP runs a left-handed set as
+//    it is (its own silicon tutorial cell, rows a+b, a+c, b+c, is one), so
+//    a left-handed set is written as given;
 //  - every lattice vector at most LARGEST_EXTENT long.
 // The positions (each at its ion's line): finite coordinates, spins and
 // mixture weights, and every position at most LARGEST_EXTENT from the origin.

@@ -94,10 +94,10 @@ TEST(StructureChecks, EveryProblemAtItsLineQuotingWhatIsWrong) {
          Refusal{LATTICE_LINE, {"no volume"}}},
         {"a zero vector", document(cart({5, 0, 0}, {0, 0, 0}, {0, 0, 5}), two_atoms()),
          Refusal{LATTICE_LINE, {"no volume"}}},
-        {"left-handed vectors", document(cart({0, 5, 0}, {5, 0, 0}, {0, 0, 5}), two_atoms()),
-         Refusal{LATTICE_LINE, {"left-handed", "right-handed"}}},
-        {"left-handed and skewed", document(cart({4, 0, 0}, {20, 4, 0}, {12, 28, -4}), two_atoms()),
-         Refusal{LATTICE_LINE, {"left-handed"}}},
+        // CASTEP's own silicon cell (a+b, a+c, b+c) is left-handed, and runs.
+        {"left-handed vectors", document(cart({2.7, 2.7, 0}, {2.7, 0, 2.7}, {0, 2.7, 2.7}), two_atoms()),
+         std::nullopt},
+        {"left-handed and skewed", document(cart({4, 0, 0}, {20, 4, 0}, {12, 28, -4}), two_atoms()), std::nullopt},
         {"a vector beyond reach", document(cart({2e5, 0, 0}, {0, 5, 0}, {0, 0, 5}), two_atoms()),
          Refusal{LATTICE_LINE, {"vector a", "2.00e5 Å", "1e5 Å"}}},
         {"a length beyond reach through its unit", document(abc({5e-10, 1e-4, 5e-10}, {90, 90, 90}, LengthUnit::Meter), two_atoms()),
@@ -126,9 +126,9 @@ TEST(StructureChecks, EveryProblemAtItsLineQuotingWhatIsWrong) {
          Refusal{8, {"atoms 1 (Na) and 2 (Cl)", "0.05 Å"}}},
         {"a translation shorter than the limit", document(cart({5, 0, 0}, {0, 5, 0}, {0, 0, 0.3}), two_atoms()),
          Refusal{LATTICE_LINE, {"0.30 Å"}}},
-        {"a left-handed lattice and a far atom",
-         document(cart({0, 5, 0}, {5, 0, 0}, {0, 0, 5}), with(two_atoms(), [](IonicPosition& p) { p.coordinates[0] = 1e20; })),
-         Refusal{LATTICE_LINE, {"left-handed"}}},
+        {"a flat lattice and a far atom",
+         document(cart({5, 0, 0}, {0, 5, 0}, {5, 5, 0}), with(two_atoms(), [](IonicPosition& p) { p.coordinates[0] = 1e20; })),
+         Refusal{LATTICE_LINE, {"no volume"}}},
     };
     for (const Case& c : cases) {
         const auto checked = check_structure(c.document);
