@@ -285,7 +285,7 @@ std::string expected_value(const KeywordRow& row) {
             out = "one of ";
             append_list(out, row.allowed);
             return out;
-        case KeywordType::Real: return "a number";
+        case KeywordType::RealNumber: return "a number";
         case KeywordType::Logical: return "true or false";
         case KeywordType::Physical:
             if (row.dimension.empty()) return "a number, in CASTEP's default unit (no unit is documented for it)";
@@ -317,7 +317,7 @@ std::expected<std::string, std::string> written_value(const KeywordRow& row, con
             if (!row.allowed.empty() && !find_ci(out, row.allowed)) return refuse(row, value);
             return out;
         }
-        case KeywordType::Real: {
+        case KeywordType::RealNumber: {
             const auto number = real_value(value);
             if (!number) return std::unexpected(std::move(number.error()));
             return support::shortest(*number);
@@ -347,7 +347,7 @@ std::expected<std::string, std::string> written_array(const KeywordRow& row, std
 }
 
 bool takes_no_negative(const KeywordRow& row) {
-    if (row.type != KeywordType::Integer && row.type != KeywordType::Real && row.type != KeywordType::Physical) {
+    if (row.type != KeywordType::Integer && row.type != KeywordType::RealNumber && row.type != KeywordType::Physical) {
         return false;
     }
     static constexpr std::string_view endings[] = {"_TOL",     "_ITER",  "_CYCLES", "_STEPS",      "_WIN",

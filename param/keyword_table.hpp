@@ -20,7 +20,7 @@ namespace param {
 enum class KeywordType : std::uint8_t {
     String,         // text; an enumeration when the row lists allowed values
     Integer,        // a whole number; an enumeration when the row lists allowed values
-    Real,           // a number
+    RealNumber,     // a number
     Logical,        // true or false
     Physical,       // a number, optionally followed by a unit of the row's dimension
     IntegerVector,  // three whole numbers

@@ -188,7 +188,7 @@ bool written_as(const KeywordRow& held, param::ValueKind kind) {
     switch (kind) {
         case ValueKind::Boolean: return held.type == KeywordType::Logical;
         case ValueKind::Whole: return held.type == KeywordType::Integer;
-        case ValueKind::Number: return held.type == KeywordType::Real || held.type == KeywordType::Physical;
+        case ValueKind::Number: return held.type == KeywordType::RealNumber || held.type == KeywordType::Physical;
         case ValueKind::Quantity: return held.type == KeywordType::Physical;
         case ValueKind::Member:
             return held.type == KeywordType::String || held.type == KeywordType::Logical ||
