@@ -42,9 +42,17 @@ struct Index {
 };
 
 const KeywordRow* find_in(const Index& index, std::string_view name) {
-    const std::string key = comparable(name);
+    // The comparable name, kept on the stack: one longer than every keyword is none.
+    char buffer[64];
+    std::size_t size = 0;
+    for (const char c : name) {
+        if (c == '_' || c == '.') continue;
+        if (size == sizeof buffer) return nullptr;
+        buffer[size++] = upper(c);
+    }
+    const std::string_view key(buffer, size);
     const auto at = std::lower_bound(index.by_name.begin(), index.by_name.end(), key,
-                                     [](const auto& entry, const std::string& k) { return entry.first < k; });
+                                     [](const auto& entry, std::string_view k) { return entry.first < k; });
     return at != index.by_name.end() && at->first == key ? at->second : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "param/set_keyword.hpp"
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <limits>
@@ -234,20 +235,31 @@ const std::vector<Entry>& entries() {
     return table;
 }
 
-bool same_ci(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
+// The entries by their text, which is upper case, for finding a name in any
+// case by a binary search.
+const std::vector<const Entry*>& entries_by_text() {
+    static const std::vector<const Entry*> sorted = [] {
+        std::vector<const Entry*> made;
+        for (const Entry& entry : entries()) made.push_back(&entry);
+        std::sort(made.begin(), made.end(), [](const Entry* a, const Entry* b) { return a->text < b->text; });
+        return made;
+    }();
+    return sorted;
 }
 
 const Entry* find_entry(std::string_view name) {
-    for (const Entry& entry : entries()) {
-        if (same_ci(entry.text, name)) return &entry;
+    // Longer than every keyword text: no keyword.
+    char upper[64];
+    if (name.size() > sizeof upper) return nullptr;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
-    return nullptr;
+    const std::string_view key(upper, name.size());
+    const auto& sorted = entries_by_text();
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), key,
+                                     [](const Entry* entry, std::string_view k) { return entry->text < k; });
+    return at != sorted.end() && (*at)->text == key ? *at : nullptr;
 }
 
 std::unexpected<std::string> unknown_keyword(std::string_view name) {

@@ -27,15 +27,23 @@ const std::vector<std::string_view>& keyword_names() {
 }
 
 // The model's text of the keyword, or of a synonym the model holds; empty
-// when the model holds neither.
+// when the model holds neither. Found once for every row.
 std::string_view model_text_of(const KeywordRow& row) {
-    if (const auto text = keyword_text(row.name)) return *text;
-    for (const std::string_view alias : row.aliases) {
-        const KeywordRow* other = find_keyword(alias);
-        if (other == nullptr || !synonyms(row, *other)) continue;
-        if (const auto text = keyword_text(other->name)) return *text;
-    }
-    return {};
+    static const std::vector<std::string_view> texts = [] {
+        std::vector<std::string_view> made;
+        for (const KeywordRow& each : keyword_rows()) {
+            std::string_view text;
+            if (const auto own = keyword_text(each.name)) text = *own;
+            for (const std::string_view alias : each.aliases) {
+                const KeywordRow* other = find_keyword(alias);
+                if (!text.empty() || other == nullptr || !synonyms(each, *other)) continue;
+                if (const auto synonym = keyword_text(other->name)) text = *synonym;
+            }
+            made.push_back(text);
+        }
+        return made;
+    }();
+    return texts[static_cast<std::size_t>(&row - keyword_rows().data())];
 }
 
 // Puts `written` in place of the keyword text `model` at the start of the
@@ -134,16 +142,20 @@ std::expected<ParamExtras, std::string> apply_settings(CastepParam& document,
     for (const KeywordSetting& setting : settings) {
         auto row = settable_keyword(setting.name);
         if (!row) return std::unexpected(setting.name + ": " + row.error());
-        auto checked = check_setting(**row, setting.value);
+        // The model's keywords are checked as set_keywords sets them.
+        const std::string_view model = model_text_of(**row);
+        auto checked = model.empty() ? check_setting(**row, setting.value) : SettingKeyword{*row, model, {}};
         if (!checked) return std::unexpected(setting.name + ": " + checked.error());
+        if (auto sign = check_sign(**row, setting.value); !sign) {
+            return std::unexpected(setting.name + ": " + sign.error());
+        }
         const KeywordRow* key = &setting_row(**row);
         if (const auto seen = line_of.find(key); seen != line_of.end()) extras.lines[seen->second].second.clear();
-        if (checked->model_text.empty()) {
+        if (model.empty()) {
             line_of[key] = extras.lines.size();
             extras.lines.emplace_back(key, std::move(checked->line));
             continue;
         }
-        const std::string_view model = checked->model_text;
         modelled.push_back({std::string(model), setting.value});
         std::erase_if(extras.names, [model](const auto& name) { return name.first == model; });
         if ((*row)->name != model) extras.names.emplace_back(model, (*row)->name);

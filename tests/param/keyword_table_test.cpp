@@ -207,7 +207,9 @@ TEST(KeywordTable, HoldsEveryKeywordTheToolWritesWithItsType) {
         ASSERT_NE(held, nullptr) << text;
         EXPECT_EQ(held->name, text);
         EXPECT_EQ(held->file, param::KeywordFile::Param) << text;
-        EXPECT_TRUE(written_as(*held, *param::value_kind(text))) << text;
+        const auto kind = param::value_kind(text);
+        ASSERT_TRUE(kind) << text;
+        EXPECT_TRUE(written_as(*held, *kind)) << text;
     }
     const cell::LatticeParamBlock abc{cell::LatticeABC{}};
     cell::IonicPositionBlock absolute;
