@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/near_miss.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
 
@@ -96,20 +95,6 @@ std::string_view selected_dimension(const KeywordRow& row) {
 
 bool mp_offset(const KeywordRow& row) { return row.type == KeywordType::String && row.name.ends_with("_MP_OFFSET"); }
 
-// The word a scalar names for a list of values: a string as it is, a whole
-// number by its decimal text (CHARGE_CORR_DIR : 0), true/false by theirs.
-std::string word_of(const ParamValue& value) {
-    std::string word;
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        word = *text;
-    } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-        support::append_signed(word, *integer);
-    } else if (const auto* flag = std::get_if<bool>(&value)) {
-        word = *flag ? "true" : "false";
-    }
-    return word;
-}
-
 // An allowed value, or one the open list takes, as written; none otherwise.
 std::optional<std::string> listed_value(const KeywordRow& row, std::string_view word) {
     if (const auto allowed = find_ci(word, row.allowed)) return std::string(*allowed);
@@ -168,15 +153,12 @@ std::optional<std::string> three_numbers(std::span<const ParamValue> items, bool
 }
 
 std::expected<std::string, std::string> string_value(const KeywordRow& row, const ParamValue& value) {
-    const std::string word = word_of(value);
+    // A whole number stands for its text (CHARGE_CORR_DIR : 0), true/false for theirs.
+    const std::string word = member_word(value);
     if (!row.allowed.empty()) {
         if (auto listed = listed_value(row, word)) return std::move(*listed);
         auto refused = refuse(row, value);
-        if (const auto near = support::near_miss(word, row.allowed); near && !word.empty()) {
-            refused.error() += "; did you mean ";
-            support::append_quoted(refused.error(), *near);
-            refused.error() += '?';
-        }
+        append_suggestion(refused.error(), word, row.allowed);
         return refused;
     }
     if (const std::string_view dimension = selected_dimension(row); !dimension.empty()) {
@@ -220,11 +202,7 @@ std::expected<std::string, std::string> physical_value(const KeywordRow& row, co
         const auto units = units_of(row.dimension);
         append_list(message, units);
         message += ')';
-        if (const auto near = support::near_miss(words[1], units)) {
-            message += "; did you mean ";
-            support::append_quoted(message, *near);
-            message += '?';
-        }
+        append_suggestion(message, words[1], units);
         return std::unexpected(std::move(message));
     }
     std::string out = support::shortest(*number);
