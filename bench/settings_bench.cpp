@@ -2,11 +2,14 @@
 // every key, which a run does once whatever the number of structures.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "param/settings_keywords.hpp"
 #include "param/templates.hpp"
+#include "param/writer.hpp"
 
 #include "seeding/settings.hpp"
 
@@ -56,5 +59,38 @@ void BM_SetKeywords(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SetKeywords)->Unit(benchmark::kMicrosecond);
+
+// A seed's geometry .param with ten settings of every sort: keywords of the
+// model (one by a synonym), keywords of the table alone, one set twice. What
+// each structure costs from the settings to the written text.
+void BM_ParamWithTableKeywords(benchmark::State& state) {
+    const std::vector<param::KeywordSetting> keywords = {
+        {"xc_functional", std::string("PBESOL")},   {"spin_polarized", false},
+        {"geom_force_tol", std::string("0.02 eV/ang")}, {"cut_off_energy", std::int64_t{600}},
+        {"sedc_scheme", std::string("TS")},         {"write_cell_structure", true},
+        {"md_delta_t", std::string("1.5 fs")},      {"elec_force_tol", 0.01},
+        {"calculate_polarisation", true},           {"sedc_scheme", std::string("D2")},
+    };
+    const param::CastepParam template_document = param::geom_opt_param_template(440.0, 7.0);
+    for (auto _ : state) {
+        param::CastepParam document = template_document;
+        auto extras = param::apply_settings(document, keywords);
+        if (!extras) state.SkipWithError("a setting was refused");
+        std::string text = param::to_string(document, *extras);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_ParamWithTableKeywords)->Unit(benchmark::kMicrosecond);
+
+// The same param from the template alone, to set against the one above.
+void BM_ParamOfTheTemplate(benchmark::State& state) {
+    const param::CastepParam template_document = param::geom_opt_param_template(440.0, 7.0);
+    for (auto _ : state) {
+        param::CastepParam document = template_document;
+        std::string text = param::to_string(document);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_ParamOfTheTemplate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -32,8 +32,11 @@ set(CASTEP_PREP_SOURCES
   cell/reader/line_words.cpp
   cell/reader/poscar_reader.cpp
   cell/reader/res_reader.cpp
+  param/keyword_check.cpp
+  param/keyword_table.cpp
   param/keyword_values.cpp
   param/set_keyword.cpp
+  param/settings_keywords.cpp
   param/templates.cpp
   param/writer.cpp
   seeding/check_helpers.cpp

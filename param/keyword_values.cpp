@@ -40,15 +40,6 @@ void append_list(std::string& out, std::span<const std::string_view> texts) {
     }
 }
 
-// "; did you mean "PBESOL"?" when a text is near `word`, else nothing.
-void append_suggestion(std::string& out, std::string_view word, std::span<const std::string_view> texts) {
-    if (const auto near = support::near_miss(word, texts)) {
-        out += "; did you mean ";
-        support::append_quoted(out, *near);
-        out += '?';
-    }
-}
-
 // The index of the text equal to `word` without regard to case.
 std::optional<std::size_t> find_ci(std::string_view word, std::span<const std::string_view> texts) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -153,8 +144,7 @@ std::expected<std::string, std::string> text_value(const ParamValue& value) {
     return *text;
 }
 
-std::expected<std::size_t, std::string> member_index(const ParamValue& value,
-                                                     std::span<const std::string_view> texts) {
+std::string member_word(const ParamValue& value) {
     std::string word;
     if (const auto* text = std::get_if<std::string>(&value)) {
         word = *text;
@@ -163,6 +153,20 @@ std::expected<std::size_t, std::string> member_index(const ParamValue& value,
     } else if (const auto* flag = std::get_if<bool>(&value)) {
         word = *flag ? "true" : "false";
     }
+    return word;
+}
+
+void append_suggestion(std::string& out, std::string_view word, std::span<const std::string_view> texts) {
+    if (const auto near = support::near_miss(word, texts)) {
+        out += "; did you mean ";
+        support::append_quoted(out, *near);
+        out += '?';
+    }
+}
+
+std::expected<std::size_t, std::string> member_index(const ParamValue& value,
+                                                     std::span<const std::string_view> texts) {
+    const std::string word = member_word(value);
     if (!word.empty()) {
         if (const auto index = find_ci(word, texts)) return *index;
     }

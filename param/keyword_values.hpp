@@ -42,6 +42,13 @@ using ParamValue = std::variant<std::string, std::int64_t, double, bool>;
 // characters, no comment characters (#, !, ;), no white space at either end.
 [[nodiscard]] std::expected<std::string, std::string> text_value(const ParamValue& value);
 
+// The word a value gives for a list of texts: a string as it is, a whole
+// number by its decimal text, true/false by theirs; empty for a real.
+[[nodiscard]] std::string member_word(const ParamValue& value);
+
+// Appends "; did you mean "PBESOL"?" when one of `texts` is near `word`.
+void append_suggestion(std::string& out, std::string_view word, std::span<const std::string_view> texts);
+
 // The index of the member whose text the value names, compared without
 // regard to case. A whole number is taken by its decimal text (IPRINT : 2)
 // and true/false by theirs (SPIN_POLARISED : True). A near miss is named.

@@ -1,5 +1,6 @@
 #include "param/set_keyword.hpp"
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <limits>
@@ -112,12 +113,28 @@ std::expected<K, std::string> keyword_value(const ParamValue& value) {
 // ---- The keyword table ------------------------------------------------------------
 
 // One keyword: its text, how a value sets it (or, without a document, is only
-// checked) and how it is removed.
+// checked), how it is removed and the kind of value it holds.
 struct Entry {
     std::string_view text;
     Outcome (*set)(CastepParam* document, const ParamValue& value);
     void (*clear)(CastepParam& document);
+    ValueKind kind = ValueKind::FreeText;
 };
+
+// The kind of value of the keyword K (a Keyword or a Quantity).
+template <class K>
+constexpr ValueKind kind_of() {
+    if constexpr (requires { typename K::unit_type; }) {
+        return ValueKind::Quantity;
+    } else {
+        using V = typename K::value_type;
+        if constexpr (std::same_as<V, Flag>) return ValueKind::Boolean;
+        if constexpr (std::same_as<V, Real>) return ValueKind::Number;
+        if constexpr (std::integral<V> && !std::same_as<V, Flag>) return ValueKind::Whole;
+        if constexpr (TextEnum<V>) return ValueKind::Member;
+        return ValueKind::FreeText;
+    }
+}
 
 template <class Access>
 Outcome set_plain(CastepParam* document, const ParamValue& value) {
@@ -177,26 +194,26 @@ template <class Access>
 void add_field(std::vector<Entry>& table) {
     using F = Target<Access>;
     if constexpr (std::same_as<F, Stop>) {
-        table.push_back({Stop::field(), &set_stop<Access>, &clear_stop<Access>});
+        table.push_back({Stop::field(), &set_stop<Access>, &clear_stop<Access>, ValueKind::Bare});
     } else {
         using T = typename F::value_type;
         if constexpr (std::same_as<T, XCDefinition>) {
-            table.push_back({"XC_DEFINITION", &set_block, &clear_nothing});
+            table.push_back({"XC_DEFINITION", &set_block, &clear_nothing, ValueKind::Block});
             using Options = decltype(std::declval<const XCDefinition&>().options());
             [&table]<std::size_t... I>(std::index_sequence<I...>) {
                 (table.push_back({std::remove_cvref_t<std::tuple_element_t<I, Options>>::value_type::field(),
-                                  &set_in_block, &clear_nothing}),
+                                  &set_in_block, &clear_nothing, ValueKind::InBlock}),
                  ...);
             }(std::make_index_sequence<std::tuple_size_v<Options>>{});
         } else if constexpr (EitherKeyword<T>) {
             using A = typename EitherParts<T>::First;
             using B = typename EitherParts<T>::Second;
-            table.push_back({A::field(), &set_either<Access, A>, &clear_either<Access, A>});
-            table.push_back({B::field(), &set_either<Access, B>, &clear_either<Access, B>});
+            table.push_back({A::field(), &set_either<Access, A>, &clear_either<Access, A>, kind_of<A>()});
+            table.push_back({B::field(), &set_either<Access, B>, &clear_either<Access, B>, kind_of<B>()});
         } else if constexpr (HasFields<T>) {
             add_record<Engaged<Access>>(table);
         } else {
-            table.push_back({T::field(), &set_plain<Access>, &clear_plain<Access>});
+            table.push_back({T::field(), &set_plain<Access>, &clear_plain<Access>, kind_of<T>()});
         }
     }
 }
@@ -218,20 +235,31 @@ const std::vector<Entry>& entries() {
     return table;
 }
 
-bool same_ci(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
+// The entries by their text, which is upper case, for finding a name in any
+// case by a binary search.
+const std::vector<const Entry*>& entries_by_text() {
+    static const std::vector<const Entry*> sorted = [] {
+        std::vector<const Entry*> made;
+        for (const Entry& entry : entries()) made.push_back(&entry);
+        std::sort(made.begin(), made.end(), [](const Entry* a, const Entry* b) { return a->text < b->text; });
+        return made;
+    }();
+    return sorted;
 }
 
 const Entry* find_entry(std::string_view name) {
-    for (const Entry& entry : entries()) {
-        if (same_ci(entry.text, name)) return &entry;
+    // Longer than every keyword text: no keyword.
+    char upper[64];
+    if (name.size() > sizeof upper) return nullptr;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
-    return nullptr;
+    const std::string_view key(upper, name.size());
+    const auto& sorted = entries_by_text();
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), key,
+                                     [](const Entry* entry, std::string_view k) { return entry->text < k; });
+    return at != sorted.end() && (*at)->text == key ? *at : nullptr;
 }
 
 std::unexpected<std::string> unknown_keyword(std::string_view name) {
@@ -292,6 +320,11 @@ std::span<const std::string_view> keyword_texts() {
 
 std::optional<std::string_view> keyword_text(std::string_view name) {
     if (const Entry* entry = find_entry(name)) return entry->text;
+    return std::nullopt;
+}
+
+std::optional<ValueKind> value_kind(std::string_view keyword) {
+    if (const Entry* entry = find_entry(keyword)) return entry->kind;
     return std::nullopt;
 }
 

@@ -18,6 +18,7 @@
 // miss of a keyword or of an enumeration member ("did you mean ...?"). It does
 // not repeat the keyword's name: the caller puts it in front.
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -43,6 +44,23 @@ struct KeywordSetting {
 // The keyword a name gives (any case): its text as written in .param files,
 // "XC_FUNCTIONAL" for "xc_functional"; none when there is no such keyword.
 [[nodiscard]] std::optional<std::string_view> keyword_text(std::string_view name);
+
+// The kind of value a keyword of the model holds.
+enum class ValueKind : std::uint8_t {
+    Boolean,   // true or false
+    Whole,     // a whole number
+    Number,    // a number
+    Quantity,  // a number and an optional unit
+    Member,    // one of an enumeration's texts
+    FreeText,  // text (a file name, "Default", a checkpoint choice)
+    Bare,      // the keyword alone (STOP)
+    Block,     // %BLOCK XC_DEFINITION
+    InBlock,   // a line inside the XC_DEFINITION block
+};
+
+// The kind of value of a keyword of the model, given as its text; none for
+// any other name.
+[[nodiscard]] std::optional<ValueKind> value_kind(std::string_view keyword);
 
 // The keywords that take the same place as `keyword` (given as its text):
 // setting one of them removes the others, since CASTEP refuses them

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "cell/writer.hpp"
+#include "param/keyword_table.hpp"
+#include "param/settings_keywords.hpp"
 #include "param/templates.hpp"
 #include "param/writer.hpp"
 #include "seeding/task_cell.hpp"
@@ -14,23 +16,23 @@ namespace seeding {
 
 namespace {
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
+// Whether the settings set SPIN, under any spelling of its name.
+bool sets_spin(const std::vector<param::KeywordSetting>& keywords) {
+    const param::KeywordRow* spin = param::find_keyword("SPIN");
+    return std::any_of(keywords.begin(), keywords.end(),
+                       [spin](const param::KeywordSetting& k) { return param::find_keyword(k.name) == spin; });
 }
 
-bool sets(const std::vector<param::KeywordSetting>& keywords, std::string_view name) {
-    return std::any_of(keywords.begin(), keywords.end(),
-                       [name](const param::KeywordSetting& k) { return upper(k.name) == name; });
-}
+// A task's param and what the settings add to it beyond the model.
+struct TaskParam {
+    param::CastepParam document;
+    param::ParamExtras extras;
+};
 
 // The task's param: the template with the cutoff (or the basis precision)
 // and the spin sum, switched to ensemble DFT for an f-block element, then the
 // settings' keywords.
-std::expected<param::CastepParam, support::Error> task_param(const cell::CellDocument& document,
+std::expected<TaskParam, support::Error> task_param(const cell::CellDocument& document,
                                                              std::optional<std::uint64_t> cutoff,
                                                              bool geometry_optimisation, const SeedOptions& options) {
     const double spin = document.total_spin();
@@ -47,13 +49,14 @@ std::expected<param::CastepParam, support::Error> task_param(const cell::CellDoc
         param.electro_min->num_occ_cycles = 6;
     }
     const auto& keywords = geometry_optimisation ? options.geometry_keywords : options.dos_keywords;
-    if (auto set = param::set_keywords(param, keywords); !set) {
+    auto extras = param::apply_settings(param, keywords);
+    if (!extras) {
         support::Error error;
         error.file = "castep-prep.toml";
-        error.what = std::move(set.error());
+        error.what = std::move(extras.error());
         return std::unexpected(std::move(error));
     }
-    return param;
+    return TaskParam{std::move(param), std::move(*extras)};
 }
 
 bool spin_polarised(const param::CastepParam& param) {
@@ -92,13 +95,13 @@ std::expected<SeedContent, support::Error> seed_content(const std::string& seed,
         auto param = task_param(document, cutoff, geometry, options);
         if (!param) return std::unexpected(std::move(param.error()));
         cell::CellDocument task = build_cell_for_task(document, species, geometry, options.spacings);
-        if (!spin_polarised(*param)) {
+        if (!spin_polarised(param->document)) {
             // A calculation without spin polarisation takes no spins.
             task.ionic_positions.write_spins = false;
             const auto& keywords = geometry ? options.geometry_keywords : options.dos_keywords;
-            if (!sets(keywords, "SPIN") && param->electronic) param->electronic->spin = 0.0;
+            if (!sets_spin(keywords) && param->document.electronic) param->document.electronic->spin = 0.0;
         }
-        params[geometry ? 0 : 1] = param::to_string(*param);
+        params[geometry ? 0 : 1] = param::to_string(param->document, param->extras);
         cells[geometry ? 0 : 1] = cell::to_string(task);
     }
     content.files.emplace_back(seed + ".param", std::move(params[0]));

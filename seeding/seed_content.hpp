@@ -41,7 +41,8 @@ struct SeedOptions {
     KpointSpacings spacings;
     // BASIS_PRECISION of a structure whose pseudopotentials give no hint.
     param::BasisPrecision precision = param::BasisPrecision::Fine;
-    // The .param keywords the settings set: [param], then the task's own table.
+    // The .param keywords the settings set: [param], then the task's own table
+    // (param/settings_keywords.hpp says how they reach the written param).
     std::vector<param::KeywordSetting> geometry_keywords;
     std::vector<param::KeywordSetting> dos_keywords;
 };

@@ -8,9 +8,12 @@
 #include <system_error>
 #include <utility>
 
+#include "param/keyword_check.hpp"
+#include "param/settings_keywords.hpp"
 #include "periodic_table/element.hpp"
 #include "support/file_system.hpp"
 #include "seeding/toml_tree.hpp"
+#include "seeding/warnings.hpp"
 #include "support/near_miss.hpp"
 #include "support/text.hpp"
 
@@ -94,6 +97,7 @@ std::string list_of(std::span<const std::string_view> words) {
 class Checker {
 public:
     std::vector<support::Error> errors;
+    std::vector<support::Error> warnings;
 
     void fail(TomlPlace place, std::string what) {
         support::Error error = support::Error::at_line(place.line, std::move(what));
@@ -193,58 +197,79 @@ void Checker::read_cutoff(const TomlValue& table, CutoffSettings& cutoff) {
     }
 }
 
-// The message for a [param] name that is no .param keyword: k-points and
-// species rows are .cell settings with tables of their own.
-std::string not_a_keyword(std::string_view name) {
+// Where the settings set what a [param] name that is a .cell setting, or
+// looks like one, stands for: k-points and species rows have tables of their own.
+std::string_view cell_hint(std::string_view name) {
     std::string upper;
     for (const char c : name) upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    if (upper.find("KPOINT") != std::string::npos) {
-        return "not a .param keyword; the k-point spacings are set in [kpoints]";
-    }
-    if (upper.starts_with("SPECIES_")) {
-        return "not a .param keyword; potentials, masses and LCAO states are set in [elements.SYMBOL]";
-    }
-    return param::check_keyword(name, true).error();
+    if (upper.find("KPOINT") != std::string::npos) return "the k-point spacings are set in [kpoints]";
+    if (upper.starts_with("SPECIES_")) return "potentials, masses and LCAO states are set in [elements.SYMBOL]";
+    return {};
+}
+
+// Why a [param] name is refused, with the table that sets what it asks for.
+std::string refused_name(std::string_view name, std::string reason) {
+    const std::string_view hint = cell_hint(name);
+    if (hint.empty()) return reason;
+    if (param::find_keyword(name) == nullptr) return "not a .param keyword; " + std::string(hint);
+    return reason + "; " + std::string(hint);
 }
 
 // `top`: [param] itself, whose tables ([param.geometry], unknown ones) and
 // keys geometry and dos are read or refused as tables.
 void Checker::read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries, bool top) {
-    // Where each keyword (by its text) is set in this table.
-    std::map<std::string_view, std::size_t> lines;
+    // Where each setting (by its row, param::setting_row) and each keyword of
+    // the model is given in this table: the row named and the line.
+    std::map<const param::KeywordRow*, std::pair<const param::KeywordRow*, std::size_t>> settings_seen;
+    std::map<std::string_view, std::size_t> model_seen;
     const std::string prefix = "[" + std::string(shown) + "] ";
     for (const TomlEntry& entry : table.entries) {
         const std::string_view name = entry.key;
-        const auto text = param::keyword_text(name);
-        if (top && ((entry.value.is_table() && !text) || name == "geometry" || name == "dos")) continue;
-        if (!text) {
-            fail(entry.key_place, prefix + key_text(name) + ": " + not_a_keyword(name));
+        const bool keyword = param::find_keyword(name) != nullptr;
+        if (top && ((entry.value.is_table() && !keyword) || name == "geometry" || name == "dos")) continue;
+        const std::string what = prefix + key_text(name) + ": ";
+        const auto row = param::settable_keyword(name);
+        if (!row) {
+            fail(entry.key_place, what + refused_name(name, row.error()));
             continue;
         }
         if (!entry.value.is_scalar()) {
-            refuse(shown, entry, "a string, a number or true/false");
+            refuse(shown, entry, param::expected_value(**row));
             continue;
         }
-        if (auto checked = param::check_keyword(name, entry.value.scalar); !checked) {
-            fail(entry.value.place, prefix + key_text(name) + ": " + checked.error());
+        const auto checked = param::check_setting(**row, entry.value.scalar);
+        if (!checked) {
+            fail(entry.value.place, what + checked.error());
             continue;
         }
+        const std::string_view row_name = (*row)->name;
         std::string clash;
-        if (const auto seen = lines.find(*text); seen != lines.end()) {
-            clash = std::string(*text) + " is set twice in this table (also on line " + std::to_string(seen->second) +
-                    ")";
+        const param::KeywordRow* setting = &param::setting_row(**row);
+        if (const auto seen = settings_seen.find(setting); seen != settings_seen.end()) {
+            const auto [other, line] = seen->second;
+            clash = other == *row ? std::string(row_name) + " is set twice in this table (also on line " +
+                                        std::to_string(line) + ")"
+                                  : std::string(row_name) + " and " + std::string(other->name) + " (line " +
+                                        std::to_string(line) + ") set one setting; set one of them";
         }
-        for (const std::string_view other : param::alternatives(*text)) {
-            if (const auto seen = lines.find(other); other != *text && seen != lines.end() && clash.empty()) {
-                clash = std::string(*text) + " and " + std::string(other) + " (line " + std::to_string(seen->second) +
-                        ") replace each other; set one of them";
+        for (const std::string_view other : param::alternatives(checked->model_text)) {
+            if (const auto seen = model_seen.find(other); other != checked->model_text &&
+                                                          seen != model_seen.end() && clash.empty()) {
+                clash = std::string(row_name) + " and " + std::string(other) + " (line " +
+                        std::to_string(seen->second) + ") replace each other; set one of them";
             }
         }
         if (!clash.empty()) {
-            fail(entry.key_place, prefix + key_text(name) + ": " + clash);
+            fail(entry.key_place, what + clash);
             continue;
         }
-        lines.emplace(*text, entry.key_place.line);
+        settings_seen.emplace(setting, std::pair{*row, entry.key_place.line});
+        if (!checked->model_text.empty()) model_seen.emplace(checked->model_text, entry.key_place.line);
+        if (std::string warning = param::obsolete_warning(**row); !warning.empty()) {
+            support::Error note = support::Error::at_line(entry.key_place.line, what + warning);
+            note.column = entry.key_place.column;
+            warnings.push_back(std::move(note));
+        }
         entries.push_back(ParamEntry{{entry.key, entry.value.scalar}, entry.key_place.line, entry.key_place.column});
     }
 }
@@ -258,7 +283,7 @@ void Checker::read_param(const TomlValue& table, Settings& settings) {
                 read_param_table(shown, entry.value, name == "dos" ? settings.param_dos : settings.param_geometry,
                                  false);
             }
-        } else if (entry.value.is_table() && !param::keyword_text(name)) {
+        } else if (entry.value.is_table() && param::find_keyword(name) == nullptr) {
             std::string what = "unknown table [param." + key_text(name) +
                                "] (the tables are [param.geometry] and [param.dos])";
             if (const auto near = support::near_miss(name, param_tables)) {
@@ -374,7 +399,7 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
         } else {
             // A key above every table header.
             std::string what = key_text(name) + ": a key outside every table";
-            if (param::keyword_text(name)) {
+            if (const auto* row = param::find_keyword(name); row != nullptr && row->file == param::KeywordFile::Param) {
                 what += "; .param keywords belong below [param]";
             } else if (const auto near = support::near_miss(name, kpoints_keys)) {
                 what += "; did you mean " + std::string(*near) + " below [kpoints]?";
@@ -421,13 +446,25 @@ std::expected<Settings, std::vector<support::Error>> parse_settings(std::string_
     settings.present = true;
     Checker checker;
     checker.read_top(*root, settings);
-    if (!checker.errors.empty()) {
-        std::stable_sort(checker.errors.begin(), checker.errors.end(), [](const auto& a, const auto& b) {
+    // The tables are read in the order of their meaning, not of the file.
+    const auto in_file_order = [](std::vector<support::Error>& list) {
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
             return std::pair(a.line, a.column) < std::pair(b.line, b.column);
         });
+    };
+    if (!checker.errors.empty()) {
+        in_file_order(checker.errors);
         return std::unexpected(std::move(checker.errors));
     }
+    in_file_order(checker.warnings);
+    settings.warnings = std::move(checker.warnings);
     return settings;
+}
+
+std::string settings_warnings(const Settings& settings) {
+    std::string out;
+    for (const auto& warning : settings.warnings) append_warning(out, warning.place(), warning.what);
+    return out;
 }
 
 std::expected<Settings, std::vector<support::Error>> read_settings(const std::filesystem::path& folder) {
@@ -435,9 +472,7 @@ std::expected<Settings, std::vector<support::Error>> read_settings(const std::fi
     if (!text) return std::unexpected(std::vector{std::move(text.error())});
     if (!*text) return Settings{};
     auto settings = parse_settings(**text);
-    if (!settings) {
-        for (auto& error : settings.error()) error.file = settings_file_name;
-    }
+    for (auto& error : settings ? settings->warnings : settings.error()) error.file = settings_file_name;
     return settings;
 }
 

@@ -69,9 +69,10 @@ struct ParamEntry {
     bool operator==(const ParamEntry&) const = default;
 };
 
-// The keywords of one [param] table in file order. Each is a keyword of the
-// .param model with a value it takes, and no keyword (or two that replace
-// each other) appears twice.
+// The keywords of one [param] table in file order. Each is a .param keyword
+// of the keyword table (param/settings_keywords.hpp says which may be set)
+// with a value it takes, and no setting appears twice, under one name or two
+// (an alias, or two keywords that replace each other).
 using ParamSettings = std::vector<ParamEntry>;
 
 struct Settings {
@@ -84,17 +85,23 @@ struct Settings {
     // By the table's name as written: "Fe", "Fe:1".
     std::map<std::string, SpeciesSettings> species{};
     bool present = false;  // whether the file was there
+    // What is taken but worth a word, in file order: an obsolete keyword.
+    std::vector<support::Error> warnings{};
     bool operator==(const Settings&) const = default;
 };
 
 // The settings of the folder: the defaults when it holds no settings file.
 // Every mistake is an error with file castep-prep.toml, its line and column,
-// naming the key and what was expected, in file order.
+// naming the key and what was expected, in file order; so is every warning.
 [[nodiscard]] std::expected<Settings, std::vector<support::Error>> read_settings(
     const std::filesystem::path& folder);
 
 // The settings a text holds, checked as the file is (no file name is set).
 [[nodiscard]] std::expected<Settings, std::vector<support::Error>> parse_settings(std::string_view text);
+
+// The warning lines of the settings, "warning: castep-prep.toml:3:1: ...",
+// each ended by a line feed; empty when there are none.
+[[nodiscard]] std::string settings_warnings(const Settings& settings);
 
 // The text `castep-prep --init` writes: every key, commented out, with its
 // default and what it does.

@@ -89,6 +89,11 @@ spin = -2.5
     expected.param_dos = {{{"bs_nbands", std::int64_t{40}}, 24, 1}};
     expected.species["Fe"] = {.spin = 0.0, .potential = "Fe_C19.usp", .mass = 55.845, .lcao_states = 4};
     expected.species["Fe:1"] = {.spin = -2.5};
+    // BS_NBANDS is taken, with a warning.
+    expected.warnings = {{"castep-prep.toml", 24, 1,
+                          "[param.dos] bs_nbands: obsolete (no longer in CASTEP's documentation); use SPECTRAL_NBANDS "
+                          "instead",
+                          0}};
     EXPECT_EQ(*settings, expected);
 }
 
@@ -196,13 +201,25 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"[param]\nkpoint_mp_spacing = 0.05\n", "2:1", "the k-point spacings are set in [kpoints]"},
         {"[param]\nspecies_pot = \"x\"\n", "2:1", "are set in [elements.SYMBOL]"},
         {"[param.geometry]\ngeom_max_iter = -1\n", "2:17",
-         "[param.geometry] geom_max_iter: expected a whole number from 0 to 4294967295, found -1"},
-        {"[param.dos]\nbs_nbands = [1, 2]\n", "2:13", "expected a string, a number or true/false, found an array"},
+         "[param.geometry] geom_max_iter: expected a value of 0 or more (GEOM_MAX_ITER is never negative), found -1"},
+        {"[param.geometry]\ngeom_max_iter = 1e10\n", "2:17",
+         "[param.geometry] geom_max_iter: expected a whole number from 0 to 4294967295, found 10000000000"},
+        {"[param.dos]\nbs_nbands = [1, 2]\n", "2:13", "[param.dos] bs_nbands: expected a whole number, found an array"},
+        {"[param]\nsedc_scheme = { ts = 1 }\n", "2:15", "[param] sedc_scheme: expected one of NONE, OBS, G06"},
         {"[param.dos]\nx = { y = 1 }\n", "2:1", "[param.dos] x: not a .param keyword"},
         {"[param]\nxc_functional = \"PBE\"\nXC_FUNCTIONAL = \"LDA\"\n", "3:1",
          "[param] XC_FUNCTIONAL: XC_FUNCTIONAL is set twice in this table (also on line 2)"},
         {"[param]\nnbands = 40\nperc_extra_bands = 20\n", "3:1",
          "PERC_EXTRA_BANDS and NBANDS (line 2) replace each other; set one of them"},
+        // One setting under two names, or one name in two spellings.
+        {"[param]\nspin_polarised = true\n\"Spin.Polarized\" = false\n", "3:1",
+         "[param] \"Spin.Polarized\": SPIN_POLARIZED and SPIN_POLARISED (line 2) set one setting; set one of them"},
+        {"[param]\nmd_ion_t = 1\nmd_nose_t = 2\n", "3:1", "MD_NOSE_T and MD_ION_T (line 2) set one setting"},
+        {"[param]\nsedc_scheme = \"TS\"\nSEDCSCHEME = \"D2\"\n", "3:1",
+         "[param] SEDCSCHEME: SEDC_SCHEME is set twice in this table (also on line 2)"},
+        {"[param]\nkpoint_mp_grid = 4\n", "2:1",
+         "[param] kpoint_mp_grid: KPOINT_MP_GRID is a .cell keyword; [param] takes .param keywords only; the "
+         "k-point spacings are set in [kpoints]"},
         // [elements]
         {"[elements.Xx]\nspin = 1\n", "1:11",
          "[elements.Xx]: not an element symbol or a species label such as Fe or \"Fe:1\""},
@@ -232,6 +249,19 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         EXPECT_TRUE(message.starts_with(std::string("castep-prep.toml:") + c.place + ": ")) << message;
         EXPECT_NE(message.find(c.says), std::string::npos) << message;
     }
+}
+
+TEST(Settings, ObsoleteKeywordsAreTakenWithAWarning) {
+    const auto settings = read_text("[param]\nmd_nose_t = 0.5\nsedc_apply = true\n[param.dos]\n  Phonon_Sum_Rule = true\n");
+    ASSERT_TRUE(settings) << messages(settings.error()).front();
+    EXPECT_EQ(settings->param_both.size(), 2u);
+    EXPECT_EQ(settings->param_dos.size(), 1u);
+    EXPECT_EQ(seeding::settings_warnings(*settings),
+              "warning: castep-prep.toml:2:1: [param] md_nose_t: obsolete (no longer in CASTEP's documentation); "
+              "use MD_ION_T instead\n"
+              "warning: castep-prep.toml:5:3: [param.dos] Phonon_Sum_Rule: obsolete (withdrawn or deprecated in "
+              "CASTEP's documentation); use PHONON_SUM_RULE_METHOD instead\n");
+    EXPECT_EQ(seeding::settings_warnings(Settings{}), "");
 }
 
 TEST(Settings, EveryMistakeIsReportedInFileOrder) {
