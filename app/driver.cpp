@@ -49,6 +49,7 @@ std::expected<seeding::Study, std::vector<support::Error>> open_study(const std:
                                                                        bool overwrite_edits) {
     auto settings = seeding::read_settings(root);
     if (!settings) return std::unexpected(std::move(settings.error()));
+    write_out(stderr, seeding::settings_warnings(*settings));
     auto listing = seeding::list_structure_files(root);
     if (!listing) return std::unexpected(std::vector{std::move(listing.error())});
     for (const auto& name : listing->skipped) write_out(stderr, seeding::skipped_name_warning(name));

@@ -101,6 +101,17 @@ TEST(ParamKeywordsRun, EachKindOfValueIsWrittenExactly) {
     }
 }
 
+TEST(ParamKeywordsRun, AnObsoleteKeywordIsWarnedOfAtItsPlace) {
+    TempDir dir;
+    prepare(dir, "[param.geometry]\nmd_nose_t = \"0.5 ps\"\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--check"}}) {
+        const auto result = test_support::run_tool_args(dir.path(), args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(result.err.starts_with("warning: castep-prep.toml:2:1: ")) << result.err;
+        EXPECT_NE(result.err.find("MD_ION_T"), std::string::npos) << result.err;
+    }
+}
+
 TEST(ParamKeywordsRun, ASynonymOfTheModelsSpinSwitchRemovesTheSpins) {
     TempDir dir;
     prepare(dir, "[param]\nspin_polarized = false\n");
