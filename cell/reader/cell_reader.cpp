@@ -164,7 +164,7 @@ std::expected<StructureRead, Error> Assembly::read(std::string_view text) {
     if (!positions_) return std::unexpected(Error::at_line(0, "no positions block (POSITIONS_FRAC or POSITIONS_ABS)"));
     positions_->write_spins = true;
     CellDocument document(std::move(*lattice_), std::move(*positions_), std::move(entries_));
-    return StructureRead{std::move(document), std::move(read_past_), {}};
+    return StructureRead{std::move(document), std::move(read_past_), {}, {}};
 }
 
 std::optional<Error> Assembly::read_line(const Line& line) {

@@ -94,7 +94,7 @@ std::expected<StructureRead, support::Error> read(std::string_view text, std::st
     }
     std::vector<CellEntries> entries = isotope_masses(ions.positions);
     return StructureRead{CellDocument(std::move(lattice), std::move(ions), std::move(entries)), {},
-                         std::move(read.warnings)};
+                         std::move(read.warnings), {}};
 }
 
 }  // namespace
