@@ -64,6 +64,7 @@ public:
         return StructureRead{CellDocument(LatticeParamBlock{LatticeCart{lattice_}, LengthUnit::Ang},
                                           std::move(positions), std::vector<CellEntries>{}),
                              std::move(not_carried_over_),
+                             {},
                              {}};
     }
 
