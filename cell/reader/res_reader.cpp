@@ -62,6 +62,7 @@ public:
         return StructureRead{
             CellDocument(LatticeParamBlock{cell_, LengthUnit::Ang}, std::move(positions), std::vector<CellEntries>{}),
             {},
+            {},
             {}};
     }
 
