@@ -15,16 +15,6 @@ namespace {
 // The largest whole number a double holds exactly, with all below it.
 constexpr std::int64_t exact_in_double = std::int64_t{1} << 53;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 std::unexpected<std::string> expected_found(std::string_view expected, const ParamValue& value) {
     std::string message = "expected ";
     message += expected;
@@ -52,7 +42,7 @@ void append_suggestion(std::string& out, std::string_view word, std::span<const 
 // The index of the text equal to `word` without regard to case.
 std::optional<std::size_t> find_ci(std::string_view word, std::span<const std::string_view> texts) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (same_ci(word, texts[i])) return i;
+        if (support::equals_ascii_ci(word, texts[i])) return i;
     }
     return std::nullopt;
 }
@@ -72,16 +62,7 @@ std::optional<std::int64_t> whole(double number) {
 std::string value_text(const ParamValue& value) {
     std::string out;
     if (const auto* text = std::get_if<std::string>(&value)) {
-        constexpr std::size_t longest = 60;
-        if (text->size() <= longest) {
-            support::append_quoted(out, *text);
-        } else {
-            std::size_t cut = longest;
-            // Cut before a UTF-8 continuation byte's character, not inside it.
-            while (cut > 0 && (static_cast<unsigned char>((*text)[cut]) & 0xC0U) == 0x80U) --cut;
-            support::append_quoted(out, std::string_view(*text).substr(0, cut));
-            out += "...";
-        }
+        support::append_quoted(out, *text);
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
         support::append_signed(out, *integer);
     } else if (const auto* number = std::get_if<double>(&value)) {
@@ -207,7 +188,7 @@ std::expected<QuantityValue, std::string> quantity_value(const ParamValue& value
 }
 
 std::expected<ContinuationTarget, std::string> continuation_value(const ParamValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value); text != nullptr && same_ci(*text, "default")) {
+    if (const auto* text = std::get_if<std::string>(&value); text != nullptr && support::equals_ascii_ci(*text, "default")) {
         return ContinuationTarget{ContinuationDefault{}};
     }
     auto file = text_value(value);

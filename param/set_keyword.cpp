@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "support/near_miss.hpp"
+#include "support/text.hpp"
 
 namespace param {
 
@@ -218,18 +219,9 @@ const std::vector<Entry>& entries() {
     return table;
 }
 
-bool same_ci(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 const Entry* find_entry(std::string_view name) {
     for (const Entry& entry : entries()) {
-        if (same_ci(entry.text, name)) return &entry;
+        if (support::equals_ascii_ci(entry.text, name)) return &entry;
     }
     return nullptr;
 }
@@ -240,7 +232,7 @@ std::unexpected<std::string> unknown_keyword(std::string_view name) {
         // Suggested in the user's style: lower case for a name written in lower case.
         const bool lower_case = name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
         message += "; did you mean ";
-        for (const char c : *near) message += lower_case && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        message += lower_case ? support::ascii_lower(*near) : std::string(*near);
         message += '?';
     }
     return std::unexpected(std::move(message));

@@ -196,8 +196,7 @@ void Checker::read_cutoff(const TomlValue& table, CutoffSettings& cutoff) {
 // The message for a [param] name that is no .param keyword: k-points and
 // species rows are .cell settings with tables of their own.
 std::string not_a_keyword(std::string_view name) {
-    std::string upper;
-    for (const char c : name) upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    const std::string upper = support::ascii_upper(name);
     if (upper.find("KPOINT") != std::string::npos) {
         return "not a .param keyword; the k-point spacings are set in [kpoints]";
     }

@@ -5,17 +5,14 @@
 #include <limits>
 #include <vector>
 
+#include "support/text.hpp"
+
 namespace support {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ci(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
-}
+using support::ascii_lower;
+using support::equals_ascii_ci;
 
 // Edit distance with swaps of neighbours (optimal string alignment), case
 // folded. Three rows: the distance needs the row before the previous one.
@@ -25,9 +22,9 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     for (std::size_t i = 1; i <= a.size(); ++i) {
         current[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            const std::size_t cost = ascii_lower(a[i - 1]) == ascii_lower(b[j - 1]) ? 0 : 1;
             current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
-            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1])) {
+            if (i > 1 && j > 1 && ascii_lower(a[i - 1]) == ascii_lower(b[j - 2]) && ascii_lower(a[i - 2]) == ascii_lower(b[j - 1])) {
                 current[j] = std::min(current[j], before[j - 2] + 1);
             }
         }
@@ -50,7 +47,7 @@ std::vector<std::string_view> parts(std::string_view text) {
 // Whether every part of `some` is a part of `all`.
 bool parts_within(const std::vector<std::string_view>& some, const std::vector<std::string_view>& all) {
     return !some.empty() && std::all_of(some.begin(), some.end(), [&all](std::string_view part) {
-        return std::any_of(all.begin(), all.end(), [part](std::string_view other) { return same_ci(part, other); });
+        return std::any_of(all.begin(), all.end(), [part](std::string_view other) { return equals_ascii_ci(part, other); });
     });
 }
 
@@ -76,7 +73,7 @@ std::optional<std::string_view> near_miss(std::string_view word, std::span<const
     for (const std::string_view candidate : candidates) {
         const auto candidate_parts = parts(candidate);
         const bool begins = word.size() >= 3 && word.size() < candidate.size() &&
-                            same_ci(word, candidate.substr(0, word.size()));
+                            equals_ascii_ci(word, candidate.substr(0, word.size()));
         if (begins || parts_within(candidate_parts, word_parts) || parts_within(word_parts, candidate_parts)) {
             const std::size_t distance = edit_distance(word, candidate);
             if (distance < best_distance) {

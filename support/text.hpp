@@ -55,13 +55,33 @@ private:
 
 [[nodiscard]] std::vector<std::string_view> split_whitespace(std::string_view text);
 
-// Appends `text` between double quotes, escaping quotes, backslashes and
-// control characters with a backslash (\n, \t, \u{1b}, ...), as error
-// messages and debug forms show a piece of input.
+// A piece of input as every message of the program shows it: between double
+// quotes, quotes, backslashes and control characters escaped with a backslash
+// (\", \\, \n, \r, \t, \0, \u{1b}, ...), other bytes as they are. A text
+// of more than `quoted_characters` characters (UTF-8 sequences, or stray bytes
+// counted one each) is cut after that many, with "..." before the closing
+// quote, so that a message never carries a whole line of megabytes:
+//
+//     "0,25"    "tab\there"    "QQQQ...QQQQ..."
+inline constexpr std::size_t quoted_characters = 80;
+[[nodiscard]] std::string quoted(std::string_view text);
 void append_quoted(std::string& out, std::string_view text);
 
-// ASCII-only case-insensitive comparison of `text`'s beginning with `prefix`
-// (which is given in any case).
+// ASCII letter case, the only case the program folds: names, keywords, units
+// and records are ASCII, and a byte outside A-Z and a-z (UTF-8 included) is
+// never changed or matched to another.
+[[nodiscard]] constexpr char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+[[nodiscard]] constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+[[nodiscard]] std::string ascii_upper(std::string_view text);
+[[nodiscard]] std::string ascii_lower(std::string_view text);
+
+// Whether two texts are equal, or `text` begins with `prefix`, letters
+// compared without regard to ASCII case.
+[[nodiscard]] bool equals_ascii_ci(std::string_view a, std::string_view b);
 [[nodiscard]] bool starts_with_ascii_ci(std::string_view text, std::string_view prefix);
 
 }  // namespace support

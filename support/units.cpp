@@ -6,10 +6,6 @@ namespace support {
 
 namespace {
 
-bool equals_ascii_ci(std::string_view word, std::string_view text) {
-    return word.size() == text.size() && starts_with_ascii_ci(word, text);
-}
-
 // The member whose written text is the word, in any ASCII letter case.
 template <Unit E>
 std::optional<E> by_written_text(std::string_view word) {

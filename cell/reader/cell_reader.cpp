@@ -15,7 +15,7 @@ namespace cell {
 
 namespace {
 
-using rows::quoted;
+using support::quoted;
 using support::Error;
 
 enum class Kind : std::uint8_t { LatticeCart, LatticeAbc, PositionsFrac, PositionsAbs, Mass, Pot, Lcao, Other };
@@ -35,17 +35,8 @@ constexpr std::array<KeptBlock, 7> KEPT_BLOCKS{{
     {"SPECIES_LCAO_STATES", Kind::Lcao},
 }};
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = upper(c);
-    return out;
-}
-
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && support::starts_with_ascii_ci(a, b);
-}
+using support::ascii_upper;
+using support::equals_ascii_ci;
 
 // Whether two names (the second in upper case) differ by exactly one
 // inserted, deleted or replaced character, or by two neighbours swapped;
@@ -56,11 +47,11 @@ bool one_edit_apart(std::string_view name, std::string_view known) {
     const std::size_t n = known.size();
     if (m + 1 < n || n + 1 < m) return false;
     std::size_t front = 0;
-    while (front < m && front < n && upper(name[front]) == known[front]) ++front;
+    while (front < m && front < n && ascii_upper(name[front]) == known[front]) ++front;
     std::size_t back = 0;
-    while (back < m - front && back < n - front && upper(name[m - 1 - back]) == known[n - 1 - back]) ++back;
-    if (m == n && m - front - back == 2 && upper(name[front]) == known[front + 1] &&
-        upper(name[front + 1]) == known[front]) {
+    while (back < m - front && back < n - front && ascii_upper(name[m - 1 - back]) == known[n - 1 - back]) ++back;
+    if (m == n && m - front - back == 2 && ascii_upper(name[front]) == known[front + 1] &&
+        ascii_upper(name[front + 1]) == known[front]) {
         return true;  // two neighbours swapped
     }
     return m - front - back <= 1 && n - front - back <= 1;
@@ -192,21 +183,21 @@ std::optional<Error> Assembly::outside(const Line& line) {
     }
     // A keyword line: the name runs up to white space, ":" or "=".
     const std::string_view name = word.substr(0, word.find_first_of(":="));
-    const char first = name.empty() ? '\0' : upper(name.front());
+    const char first = name.empty() ? '\0' : ascii_upper(name.front());
     if (first < 'A' || first > 'Z') {
         return Error::at_line(line.number, "unexpected " + quoted(line.content) + " outside a block");
     }
     if (kept_kind(name) || near_kept(name)) {
         const std::string_view known = kept_kind(name) ? name : *near_kept(name);
         return Error::at_line(line.number, "unknown keyword " + quoted(name) + "; did you mean %BLOCK " +
-                                               upper(known) + "?");
+                                               ascii_upper(known) + "?");
     }
     read_past(name);
     return std::nullopt;
 }
 
 void Assembly::read_past(std::string_view name) {
-    std::string upper_name = upper(name);
+    std::string upper_name = ascii_upper(name);
     if (read_past_seen_.insert(upper_name).second) read_past_.push_back(std::move(upper_name));
 }
 
@@ -221,17 +212,17 @@ std::optional<Error> Assembly::open_block(const Line& line, std::string_view nam
         read_past(name);
         return std::nullopt;
     }
-    const std::string again = "a second " + upper(name) + " block";
+    const std::string again = "a second " + ascii_upper(name) + " block";
     switch (*kind) {
         case Kind::LatticeCart:
         case Kind::LatticeAbc:
-            if (lattice_) return Error::at_line(line.number, "a second lattice block (" + upper(name) + ")");
+            if (lattice_) return Error::at_line(line.number, "a second lattice block (" + ascii_upper(name) + ")");
             lattice_.emplace();
             if (*kind == Kind::LatticeAbc) lattice_->parameter = LatticeABC{};
             break;
         case Kind::PositionsFrac:
         case Kind::PositionsAbs:
-            if (positions_) return Error::at_line(line.number, "a second positions block (" + upper(name) + ")");
+            if (positions_) return Error::at_line(line.number, "a second positions block (" + ascii_upper(name) + ")");
             positions_.emplace();
             positions_->keyword =
                 *kind == Kind::PositionsAbs ? PositionsKeywords::POSITIONS_ABS : PositionsKeywords::POSITIONS_FRAC;
@@ -274,7 +265,7 @@ std::optional<Error> Assembly::close_block(const Line& line) {
     if (block.kind == Kind::LatticeCart || block.kind == Kind::LatticeAbc) {
         const std::size_t wanted = lattice_rows_wanted(block.kind);
         if (lattice_count_ != wanted) {
-            return Error::at_line(line.number, upper(name) + " holds " + number_text(wanted) + " rows, found " +
+            return Error::at_line(line.number, ascii_upper(name) + " holds " + number_text(wanted) + " rows, found " +
                                                    number_text(lattice_count_));
         }
     }
@@ -287,7 +278,7 @@ std::optional<Error> Assembly::close_block(const Line& line) {
         abc.angles = lattice_rows_[1];
     } else if ((block.kind == Kind::PositionsFrac || block.kind == Kind::PositionsAbs) &&
                positions_->positions.empty()) {
-        return Error::at_line(block.header, "no ions in " + upper(name));
+        return Error::at_line(block.header, "no ions in " + ascii_upper(name));
     }
     return std::nullopt;
 }
@@ -313,7 +304,7 @@ std::optional<Error> Assembly::body_row(const Line& line) {
             }
             const std::size_t wanted = lattice_rows_wanted(open_->kind);
             if (lattice_count_ == wanted) {
-                return Error::at_line(line.number, "a " + ordinal(wanted + 1) + " row in " + upper(open_->name) +
+                return Error::at_line(line.number, "a " + ordinal(wanted + 1) + " row in " + ascii_upper(open_->name) +
                                                        ", which holds " + number_text(wanted));
             }
             const rows::Read<Vec3> row = rows::lattice_row(line.content);
@@ -358,7 +349,7 @@ std::optional<Error> Assembly::species_row(const Line& line) {
         const bool fresh = element ? species_seen_.emplace(*element, label).second : !std::exchange(library_seen_, true);
         if (fresh) return std::nullopt;
         const std::string_view word = first_word(line.content).first;
-        return Error::at_line(line.number, "a second row for " + quoted(word) + " in " + upper(open_->name));
+        return Error::at_line(line.number, "a second row for " + quoted(word) + " in " + ascii_upper(open_->name));
     };
     CellEntries& entry = entries_.back();
     if (auto* block = std::get_if<SpeciesMassBlock>(&entry)) {

@@ -10,6 +10,8 @@
 
 namespace cell::rows {
 
+using support::quoted;
+
 namespace {
 
 constexpr std::size_t MAX_LABEL = 8;
@@ -168,12 +170,6 @@ std::optional<std::string> trailing(Scanner& s, std::string_view after) {
 }
 
 }  // namespace
-
-std::string quoted(std::string_view text) {
-    std::string out;
-    support::append_quoted(out, text);
-    return out;
-}
 
 Read<SpeciesName> species(std::string_view word) {
     const std::size_t colon = word.find(':');

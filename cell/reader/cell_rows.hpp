@@ -20,9 +20,6 @@ namespace cell::rows {
 template <class T>
 using Read = std::expected<T, std::string>;
 
-// The text between double quotes, as messages quote the input.
-[[nodiscard]] std::string quoted(std::string_view text);
-
 // A species word: an element (its symbol, or its atomic number) and
 // optionally ":" and a label of 1 to 8 ASCII letters, digits and "_".
 [[nodiscard]] Read<SpeciesName> species(std::string_view word);

@@ -8,6 +8,8 @@
 
 namespace cell::line_words {
 
+using support::quoted;
+
 std::optional<std::string_view> Lines::next() {
     if (rest_.empty()) return std::nullopt;
     const std::size_t end = rest_.find('\n');
@@ -67,21 +69,6 @@ std::optional<std::uint64_t> whole_number(std::string_view word) {
 std::optional<periodic_table::ElementSymbol> element_symbol(std::string_view word) {
     if (word.empty() || word.size() > 2 || word.front() < 'A' || word.front() > 'Z') return std::nullopt;
     return periodic_table::from_str(word);
-}
-
-std::string quoted(std::string_view text) {
-    constexpr std::size_t LIMIT = 80;
-    std::string out;
-    if (text.size() <= LIMIT) {
-        support::append_quoted(out, text);
-        return out;
-    }
-    std::size_t cut = LIMIT;
-    // Back to the start of a UTF-8 character: continuation bytes are 10xxxxxx.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) --cut;
-    support::append_quoted(out, text.substr(0, cut));
-    out.insert(out.size() - 1, "...");
-    return out;
 }
 
 }  // namespace cell::line_words

@@ -94,8 +94,4 @@ template <std::size_t N>
 // The element a word names by its exact symbol ("Fe"; not "FE", "Fe1" or "26").
 [[nodiscard]] std::optional<periodic_table::ElementSymbol> element_symbol(std::string_view word);
 
-// `text` between double quotes with control characters escaped, cut after
-// 80 bytes (at a character boundary) with "..." added.
-[[nodiscard]] std::string quoted(std::string_view text);
-
 }  // namespace cell::line_words

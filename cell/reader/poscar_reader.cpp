@@ -12,13 +12,14 @@
 
 #include "cell/reader/line_words.hpp"
 #include "support/number_text.hpp"
+#include "support/text.hpp"
 
 namespace cell {
 
 namespace {
 
 using line_words::finite_number;
-using line_words::quoted;
+using support::quoted;
 using support::Error;
 
 // The smallest volume of a cell, as a fraction of the product of its
@@ -32,7 +33,7 @@ constexpr std::string_view AFTER_POSITIONS = "the lines after the positions (vel
 // T or F in either case, then anything.
 bool is_flag(std::string_view word) {
     if (word.starts_with('.')) word.remove_prefix(1);
-    return !word.empty() && (word.front() == 'T' || word.front() == 't' || word.front() == 'F' || word.front() == 'f');
+    return !word.empty() && (support::ascii_upper(word.front()) == 'T' || support::ascii_upper(word.front()) == 'F');
 }
 
 double length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -200,17 +201,17 @@ private:
         auto mode = need("Direct or Cartesian line");
         if (!mode) return std::unexpected(std::move(mode.error()));
         std::string_view text = line_words::trim_blanks(*mode);
-        if (text.starts_with('S') || text.starts_with('s')) {
+        if (!text.empty() && support::ascii_upper(text.front()) == 'S') {
             selective_ = true;
             not_carried_over_.emplace_back(SELECTIVE_DYNAMICS);
             mode = need("Direct or Cartesian line");
             if (!mode) return std::unexpected(std::move(mode.error()));
             text = line_words::trim_blanks(*mode);
         }
-        const char first = text.empty() ? '\0' : text.front();
-        if (first == 'D' || first == 'd') {
+        const char first = text.empty() ? '\0' : support::ascii_upper(text.front());
+        if (first == 'D') {
             cartesian_ = false;
-        } else if (first == 'C' || first == 'c' || first == 'K' || first == 'k') {
+        } else if (first == 'C' || first == 'K') {
             cartesian_ = true;
         } else {
             return fail("expected Direct or Cartesian, found " + quoted(text));

@@ -19,7 +19,7 @@ namespace cell {
 namespace {
 
 using line_words::finite_number;
-using line_words::quoted;
+using support::quoted;
 using support::Error;
 
 enum class Record : std::uint8_t { Titl, Rem, Cell, Latt, Sfac, Symm, End, None };
@@ -33,7 +33,7 @@ Record record_of(std::string_view word) {
                                                                            {"SYMM", Record::Symm},
                                                                            {"END", Record::End}}};
     for (const auto& [name, record] : NAMES) {
-        if (word.size() == name.size() && support::starts_with_ascii_ci(word, name)) return record;
+        if (support::equals_ascii_ci(word, name)) return record;
     }
     return Record::None;
 }
