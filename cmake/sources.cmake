@@ -10,6 +10,7 @@ set(CASTEP_PREP_SOURCES
   support/number_read.cpp
   support/number_text.cpp
   support/text.cpp
+  support/tokenizer.cpp
   support/units.cpp
   periodic_table/element.cpp
   cell/close_atoms.cpp
@@ -18,9 +19,9 @@ set(CASTEP_PREP_SOURCES
   cell/reader/cell_reader.cpp
   cell/reader/cell_rows.cpp
   cell/reader/cif_reader.cpp
-  cell/reader/line_words.cpp
   cell/reader/poscar_reader.cpp
   cell/reader/res_reader.cpp
+  cell/reader/word_values.cpp
   param/keyword_values.cpp
   param/set_keyword.cpp
   param/templates.cpp

@@ -7,6 +7,7 @@
 #include "support/near_miss.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 namespace param {
 
@@ -167,21 +168,22 @@ std::expected<QuantityValue, std::string> quantity_value(const ParamValue& value
     expected += "\"; units: ";
     append_list(expected, unit_texts);
     expected += ')';
-    const auto words = support::split_whitespace(*text);
-    if (words.size() != 2) return expected_found(expected, value);
-    const auto parsed = support::parse_real(words[0]);
+    support::Words cursor(*text);
+    const auto [words, count] = support::first_words<2>(cursor);
+    if (count != 2) return expected_found(expected, value);
+    const auto parsed = support::parse_real(words[0].text);
     if (!parsed || !std::isfinite(*parsed)) return expected_found(expected, value);
     const double number = *parsed;
-    const auto unit = find_ci(words[1], unit_texts);
+    const auto unit = find_ci(words[1].text, unit_texts);
     if (!unit) {
         std::string message = "unknown unit ";
-        support::append_quoted(message, words[1]);
+        support::append_quoted(message, words[1].text);
         message += " in ";
         message += value_text(value);
         message += " (units: ";
         append_list(message, unit_texts);
         message += ')';
-        append_suggestion(message, words[1], unit_texts);
+        append_suggestion(message, words[1].text, unit_texts);
         return std::unexpected(std::move(message));
     }
     return QuantityValue{number, *unit};

@@ -10,6 +10,7 @@
 #include "support/file_system.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 namespace seeding {
 
@@ -199,7 +200,7 @@ std::expected<std::uint32_t, support::Error> read_hint_from(int fd, HintLevel le
             return std::unexpected(std::move(error));
         }
         if (!holds_word(line, word)) continue;
-        const std::string_view token = support::Words(line).next();
+        const std::string_view token = support::Words(line).next().text;
         const auto hint = parse_hint(token);
         if (!hint) {
             error.what = "the " + std::string(word) + " cutoff hint " + support::quoted(token) +

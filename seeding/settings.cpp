@@ -13,6 +13,7 @@
 #include "seeding/toml_tree.hpp"
 #include "support/near_miss.hpp"
 #include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 namespace seeding {
 
@@ -304,7 +305,7 @@ void Checker::read_species(std::string_view shown, const TomlValue& table, Speci
             }
         } else if (name == "potential") {
             const std::string* text = as_text(entry.value);
-            if (text != nullptr && param::text_value(*text) && support::split_whitespace(*text).size() == 1) {
+            if (text != nullptr && param::text_value(*text) && support::count_words(*text) == 1) {
                 species.potential = *text;
             } else {
                 refuse(shown, entry, "a file name, a library name or an on-the-fly string, without white space");

@@ -147,23 +147,6 @@ std::string_view trim_end(std::string_view s) {
 
 std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
-std::string_view Words::next() {
-    std::size_t pos = 0;
-    while (std::size_t w = whitespace_at(rest_, pos)) pos += w;
-    const std::size_t start = pos;
-    while (pos < rest_.size() && whitespace_at(rest_, pos) == 0) ++pos;
-    std::string_view word = rest_.substr(start, pos - start);
-    rest_.remove_prefix(pos);
-    return word;
-}
-
-std::vector<std::string_view> split_whitespace(std::string_view text) {
-    std::vector<std::string_view> words;
-    Words it(text);
-    for (std::string_view w = it.next(); !w.empty(); w = it.next()) words.push_back(w);
-    return words;
-}
-
 void append_quoted(std::string& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
     // Where the character after the first `quoted_characters` starts.

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace support {
 
@@ -41,19 +40,6 @@ private:
 [[nodiscard]] std::string_view trim_start(std::string_view text);
 [[nodiscard]] std::string_view trim_end(std::string_view text);
 [[nodiscard]] std::string_view trim(std::string_view text);
-
-// Iterates over the non-empty runs of non-white-space characters.
-class Words {
-public:
-    explicit Words(std::string_view text) : rest_(text) {}
-    // The next word, or an empty view when none is left.
-    std::string_view next();
-
-private:
-    std::string_view rest_;
-};
-
-[[nodiscard]] std::vector<std::string_view> split_whitespace(std::string_view text);
 
 // A piece of input as every message of the program shows it: between double
 // quotes, quotes, backslashes and control characters escaped with a backslash

@@ -30,8 +30,9 @@
 // must be the one the counts give it. The position lines end at the count's
 // total; a blank line or a line that is not a position line may follow, and
 // everything from there on (velocities, predictor-corrector data) is not read
-// and named among what is not carried over. Words are separated by spaces and
-// tabs; numbers are read in the shared grammar of support/number_text.hpp.
+// and named among what is not carried over. Words are separated by white
+// space as support/tokenizer.hpp defines it; numbers are read in the shared
+// grammar of support/number_text.hpp.
 //
 // Refused, each at its line and quoting the text at fault: a text that ends
 // early (at the line that is missing); a scale line that is not one finite

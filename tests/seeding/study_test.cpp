@@ -70,7 +70,7 @@ TEST(ReadStructure, FailuresNameTheFileAndLine) {
         {"x.cell", "x.cell"},
         {"bad.cell", "bad.cell"},
         {"missing.cell", "missing.cell"},
-        {"line.cell", "line.cell:10"},
+        {"line.cell", "line.cell:10:8"},
     };
     for (const auto& row : rows) {
         auto structure = seeding::read_structure(dir.path(), row.name);

@@ -75,12 +75,6 @@ TEST(Text, TrimUsesUnicodeWhiteSpace) {
     EXPECT_EQ(support::trim("   "), "");
 }
 
-TEST(Text, SplitWhitespace) {
-    const std::vector<std::string_view> expected = {"1.0", "2", "x"};
-    EXPECT_EQ(support::split_whitespace("  1.0\t2\xe2\x80\xa8x \n"), expected);
-    EXPECT_TRUE(support::split_whitespace(" \t ").empty());
-}
-
 TEST(Text, AsciiCaseInsensitivePrefix) {
     EXPECT_TRUE(support::starts_with_ascii_ci("%Block x", "%block"));
     EXPECT_TRUE(support::starts_with_ascii_ci("LATTICE_CART", "lattice_cart"));
