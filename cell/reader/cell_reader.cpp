@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cell/reader/cell_rows.hpp"
+#include "support/near_miss.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
 #include "support/tokenizer.hpp"
@@ -39,25 +40,6 @@ constexpr std::array<KeptBlock, 7> KEPT_BLOCKS{{
 using support::ascii_upper;
 using support::equals_ascii_ci;
 
-// Whether two names (the second in upper case) differ by exactly one
-// inserted, deleted or replaced character, or by two neighbours swapped;
-// letters compared in any case.
-bool one_edit_apart(std::string_view name, std::string_view known) {
-    if (equals_ascii_ci(name, known)) return false;
-    const std::size_t m = name.size();
-    const std::size_t n = known.size();
-    if (m + 1 < n || n + 1 < m) return false;
-    std::size_t front = 0;
-    while (front < m && front < n && ascii_upper(name[front]) == known[front]) ++front;
-    std::size_t back = 0;
-    while (back < m - front && back < n - front && ascii_upper(name[m - 1 - back]) == known[n - 1 - back]) ++back;
-    if (m == n && m - front - back == 2 && ascii_upper(name[front]) == known[front + 1] &&
-        ascii_upper(name[front + 1]) == known[front]) {
-        return true;  // two neighbours swapped
-    }
-    return m - front - back <= 1 && n - front - back <= 1;
-}
-
 std::optional<Kind> kept_kind(std::string_view name) {
     for (const KeptBlock& block : KEPT_BLOCKS) {
         if (equals_ascii_ci(name, block.name)) return block.kind;
@@ -65,11 +47,14 @@ std::optional<Kind> kept_kind(std::string_view name) {
     return std::nullopt;
 }
 
+// The kept block a name most likely means (support::near_miss), if any.
 std::optional<std::string_view> near_kept(std::string_view name) {
-    for (const KeptBlock& block : KEPT_BLOCKS) {
-        if (one_edit_apart(name, block.name)) return block.name;
-    }
-    return std::nullopt;
+    static constexpr auto names = [] {
+        std::array<std::string_view, KEPT_BLOCKS.size()> out{};
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = KEPT_BLOCKS[i].name;
+        return out;
+    }();
+    return support::near_miss(name, names);
 }
 
 using rows::Row;
