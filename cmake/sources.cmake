@@ -19,6 +19,7 @@ set(CASTEP_PREP_SOURCES
   cell/reader/cell_reader.cpp
   cell/reader/cell_rows.cpp
   cell/reader/cif_reader.cpp
+  cell/reader/formats.cpp
   cell/reader/poscar_reader.cpp
   cell/reader/res_reader.cpp
   cell/reader/word_values.cpp

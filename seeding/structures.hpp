@@ -11,9 +11,11 @@
 
 namespace seeding {
 
-// Reads and parses the structure file `file_name` of `root`. Errors carry the
-// file (and the line the reader rejected) as their place. `known_regular`:
-// the listing showed a regular file.
+// Reads and parses the structure file `file_name` of `root` with the reader of
+// its format (cell/reader/formats.hpp); a name of no format is refused
+// without being read. Errors carry the file (and the line and column the
+// reader rejected) as their place. `known_regular`: the listing showed a
+// regular file.
 [[nodiscard]] std::expected<cell::StructureRead, support::Error> read_structure(const std::filesystem::path& root,
                                                                                 const std::string& file_name,
                                                                                 bool known_regular = false);

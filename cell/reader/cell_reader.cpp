@@ -362,6 +362,8 @@ Step Assembly::species_row(const Row& row) {
 
 }  // namespace
 
-std::expected<StructureRead, support::Error> read_cell(std::string_view text) { return Assembly().read(text); }
+std::expected<StructureRead, support::Error> read_cell(std::string_view text, std::string_view /*file_name*/) {
+    return Assembly().read(text);
+}
 
 }  // namespace cell

@@ -50,6 +50,9 @@ namespace cell {
 // read past (ASCII upper-cased, each once, in order of first appearance) and
 // no warnings; or the first fault. Every ion carries its input line; the
 // positions block asks for spins to be written.
-[[nodiscard]] std::expected<StructureRead, support::Error> read_cell(std::string_view text);
+// The file name is not used: the signature is every reader's
+// (cell/reader/formats.hpp).
+[[nodiscard]] std::expected<StructureRead, support::Error> read_cell(std::string_view text,
+                                                                     std::string_view file_name = {});
 
 }  // namespace cell

@@ -359,6 +359,8 @@ private:
 
 }  // namespace
 
-std::expected<StructureRead, support::Error> read_poscar(std::string_view text) { return PoscarReader(text).read(); }
+std::expected<StructureRead, support::Error> read_poscar(std::string_view text, std::string_view /*file_name*/) {
+    return PoscarReader(text).read();
+}
 
 }  // namespace cell

@@ -61,6 +61,9 @@ namespace cell {
 // there are no warnings besides what is not carried over. The error names
 // the 1-based line at fault and leaves the file to the caller. Never throws
 // but std::bad_alloc.
-[[nodiscard]] std::expected<StructureRead, support::Error> read_poscar(std::string_view text);
+// The file name is not used: the signature is every reader's
+// (cell/reader/formats.hpp).
+[[nodiscard]] std::expected<StructureRead, support::Error> read_poscar(std::string_view text,
+                                                                       std::string_view file_name = {});
 
 }  // namespace cell

@@ -277,6 +277,8 @@ private:
 
 }  // namespace
 
-std::expected<StructureRead, support::Error> read_res(std::string_view text) { return ResReader().read(text); }
+std::expected<StructureRead, support::Error> read_res(std::string_view text, std::string_view /*file_name*/) {
+    return ResReader().read(text);
+}
 
 }  // namespace cell

@@ -49,6 +49,9 @@ namespace cell {
 // carried over and there are no warnings (REM lines are comments). The error
 // names the 1-based line at fault (0 for a text without END or without TITL)
 // and leaves the file to the caller. Never throws but std::bad_alloc.
-[[nodiscard]] std::expected<StructureRead, support::Error> read_res(std::string_view text);
+// The file name is not used: the signature is every reader's
+// (cell/reader/formats.hpp).
+[[nodiscard]] std::expected<StructureRead, support::Error> read_res(std::string_view text,
+                                                                    std::string_view file_name = {});
 
 }  // namespace cell
