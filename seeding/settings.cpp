@@ -92,6 +92,10 @@ std::string list_of(std::span<const std::string_view> words) {
 
 // ---- The check ---------------------------------------------------------------------
 
+// Which table of .param keywords is read: [param] itself, for both tasks, or
+// the table of one task.
+enum class ParamTable : std::uint8_t { Both, Task };
+
 class Checker {
 public:
     std::vector<support::Error> errors;
@@ -100,6 +104,12 @@ public:
         support::Error error = support::Error::at_line(place.line, std::move(what));
         error.column = place.column;
         errors.push_back(std::move(error));
+    }
+
+    // "[TABLE] KEY: REFUSAL" at `place`, for a refusal of param/, which is a
+    // bare text: the one place param's refusals become errors of the file.
+    void param_refusal(TomlPlace place, std::string_view table, std::string_view key, std::string refusal) {
+        fail(place, "[" + std::string(table) + "] " + key_text(key) + ": " + refusal);
     }
 
     // "[TABLE] KEY: expected EXPECTED, found VALUE" at the value.
@@ -130,7 +140,7 @@ public:
     void read_kpoints(const TomlValue& table, Settings& settings);
     void read_cutoff(const TomlValue& table, CutoffSettings& cutoff);
     void read_param(const TomlValue& table, Settings& settings);
-    void read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries, bool top);
+    void read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries, ParamTable which);
     void read_elements(const TomlValue& table, Settings& settings);
     void read_species(std::string_view shown, const TomlValue& table, SpeciesSettings& species);
     void read_top(const TomlValue& root, Settings& settings);
@@ -159,7 +169,7 @@ void Checker::read_cutoff(const TomlValue& table, CutoffSettings& cutoff) {
                 if (const auto index = param::member_index(*word, level_words)) {
                     cutoff.level = static_cast<CutoffLevel>(*index);
                 } else {
-                    fail(entry.value.place, "[cutoff] level: " + index.error());
+                    param_refusal(entry.value.place, "cutoff", entry.key, index.error());
                 }
             } else {
                 refuse("cutoff", entry, "one of " + list_of(level_words));
@@ -207,18 +217,20 @@ std::string not_a_keyword(std::string_view name) {
     return param::check_keyword(name, true).error();
 }
 
-// `top`: [param] itself, whose tables ([param.geometry], unknown ones) and
-// keys geometry and dos are read or refused as tables.
-void Checker::read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries, bool top) {
+// In [param] itself, its tables ([param.geometry], unknown ones) and its keys
+// geometry and dos are read or refused as tables.
+void Checker::read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries,
+                               ParamTable which) {
     // Where each keyword (by its text) is set in this table.
     std::map<std::string_view, std::size_t> lines;
     const std::string prefix = "[" + std::string(shown) + "] ";
     for (const TomlEntry& entry : table.entries) {
         const std::string_view name = entry.key;
         const auto text = param::keyword_text(name);
-        if (top && ((entry.value.is_table() && !text) || name == "geometry" || name == "dos")) continue;
+        const bool a_table = (entry.value.is_table() && !text) || name == "geometry" || name == "dos";
+        if (which == ParamTable::Both && a_table) continue;
         if (!text) {
-            fail(entry.key_place, prefix + key_text(name) + ": " + not_a_keyword(name));
+            param_refusal(entry.key_place, shown, name, not_a_keyword(name));
             continue;
         }
         if (!entry.value.is_scalar()) {
@@ -226,7 +238,7 @@ void Checker::read_param_table(std::string_view shown, const TomlValue& table, P
             continue;
         }
         if (auto checked = param::check_keyword(name, entry.value.scalar); !checked) {
-            fail(entry.value.place, prefix + key_text(name) + ": " + checked.error());
+            param_refusal(entry.value.place, shown, name, std::move(checked.error()));
             continue;
         }
         std::string clash;
@@ -256,7 +268,7 @@ void Checker::read_param(const TomlValue& table, Settings& settings) {
             const std::string shown = "param." + entry.key;
             if (this->table(shown, entry)) {
                 read_param_table(shown, entry.value, name == "dos" ? settings.param_dos : settings.param_geometry,
-                                 false);
+                                 ParamTable::Task);
             }
         } else if (entry.value.is_table() && !param::keyword_text(name)) {
             std::string what = "unknown table [param." + key_text(name) +
@@ -267,7 +279,7 @@ void Checker::read_param(const TomlValue& table, Settings& settings) {
             fail(entry.key_place, std::move(what));
         }
     }
-    read_param_table("param", table, settings.param_both, true);
+    read_param_table("param", table, settings.param_both, ParamTable::Both);
 }
 
 // Whether the text is an element symbol as written in structures ("Fe").

@@ -145,12 +145,12 @@ Read<Mixture> read_mixture(const Row& row, Words& s, std::size_t keyword) {
 }
 
 // What follows the last value of a row, which must be nothing.
-std::optional<support::Error> trailing(const Row& row, Words& s, std::string_view after) {
+std::expected<void, support::Error> trailing(const Row& row, Words& s, std::string_view after) {
     const Word extra = s.next();
-    if (extra.empty()) return std::nullopt;
+    if (extra.empty()) return {};
     std::string message = "unexpected " + quoted(extra.text) + " after ";
     message += after;
-    return row.error(extra.column, std::move(message));
+    return std::unexpected(row.error(extra.column, std::move(message)));
 }
 
 }  // namespace
@@ -257,7 +257,7 @@ Read<SpeciesMass> mass(const Row& row, support::MassUnit unit) {
     const Read<double> value = finite_number(row, word);
     if (!value) return std::unexpected(value.error());
     if (!(*value > 0.0)) return std::unexpected(row.error(word.column, quoted(word.text) + " is not a positive mass"));
-    if (std::optional<support::Error> extra = trailing(row, s, "the mass")) return std::unexpected(std::move(*extra));
+    if (auto end = trailing(row, s, "the mass"); !end) return std::unexpected(std::move(end.error()));
     return SpeciesMass{name->element, support::to_amu(*value, unit), std::move(name->label), row.line.number};
 }
 
@@ -278,8 +278,8 @@ Read<SpeciesPot> potential(const Row& row) {
     }
     Read<SpeciesName> name = species(row, first);
     if (!name) return std::unexpected(std::move(name.error()));
-    if (std::optional<support::Error> extra = trailing(row, s, "the pseudopotential " + quoted(entry.text))) {
-        return std::unexpected(std::move(*extra));
+    if (auto end = trailing(row, s, "the pseudopotential " + quoted(entry.text)); !end) {
+        return std::unexpected(std::move(end.error()));
     }
     return SpeciesPot{name->element, std::string(entry.text), std::move(name->label), row.line.number};
 }
@@ -298,9 +298,7 @@ Read<LCAOBasis> lcao_states(const Row& row) {
             return std::unexpected(row.error(word.column, quoted(word.text) + " is too many states (at most 255)"));
         }
     }
-    if (std::optional<support::Error> extra = trailing(row, s, "the number of states")) {
-        return std::unexpected(std::move(*extra));
-    }
+    if (auto end = trailing(row, s, "the number of states"); !end) return std::unexpected(std::move(end.error()));
     return LCAOBasis{name->element, static_cast<std::uint8_t>(count), std::move(name->label), row.line.number};
 }
 
