@@ -101,7 +101,7 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
     std::vector<std::pair<std::size_t, support::Error>> slot_problems;
     std::optional<std::uint32_t> largest_hint;  // over the whole study
     for (std::size_t i = 0; i < names.size(); ++i) {
-        auto read = read_structure(root_, names[i], listing_.kinds[i] == fs::ListedKind::RegularFile);
+        auto read = read_structure(root_, names[i], listing_.kinds[i]);
         if (on_read) on_read(i + 1);
         if (!read) {
             if (!problem(std::move(read.error()))) return outcome;

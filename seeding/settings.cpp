@@ -214,7 +214,8 @@ std::string not_a_keyword(std::string_view name) {
     if (upper.starts_with("SPECIES_")) {
         return "not a .param keyword; potentials, masses and LCAO states are set in [elements.SYMBOL]";
     }
-    return param::check_keyword(name, true).error();
+    // Any value: the name is refused before its value is looked at.
+    return param::check_keyword(name, param::ParamValue{}).error();
 }
 
 // In [param] itself, its tables ([param.geometry], unknown ones) and its keys

@@ -27,14 +27,15 @@ std::string formats_text() {
 }  // namespace
 
 std::expected<cell::StructureRead, support::Error> read_structure(const std::filesystem::path& root,
-                                                                  const std::string& file_name, bool known_regular) {
+                                                                  const std::string& file_name,
+                                                                  support::fs::ListedKind listed) {
     const cell::StructureFormat* format = cell::format_of(file_name);
     if (format == nullptr) {
         support::Error error;
         error.what = "not a structure file: the formats read are " + formats_text();
         return std::unexpected(std::move(error).in_file(file_name));
     }
-    auto text = support::fs::read_to_string(root / file_name, max_structure_file_size, known_regular);
+    auto text = support::fs::read_to_string(root / file_name, max_structure_file_size, listed);
     if (!text) {
         auto error = std::move(text.error());
         error.what = error.what.empty() ? "cannot read" : "cannot read: " + error.what;

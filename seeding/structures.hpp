@@ -8,16 +8,18 @@
 
 #include "cell/reader/structure_read.hpp"
 #include "support/error.hpp"
+#include "support/file_system.hpp"
 
 namespace seeding {
 
 // Reads and parses the structure file `file_name` of `root` with the reader of
 // its format (cell/reader/formats.hpp); a name of no format is refused
 // without being read. Errors carry the file (and the line and column the
-// reader rejected) as their place. `known_regular`: the listing showed a
-// regular file.
+// reader rejected) as their place. `listed`: what the folder's listing says
+// of the file.
 [[nodiscard]] std::expected<cell::StructureRead, support::Error> read_structure(const std::filesystem::path& root,
                                                                                 const std::string& file_name,
-                                                                                bool known_regular = false);
+                                                                                support::fs::ListedKind listed =
+                                                                                    support::fs::ListedKind::Unknown);
 
 }  // namespace seeding

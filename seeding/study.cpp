@@ -65,7 +65,7 @@ std::optional<std::uint64_t> Study::cutoff_of(std::optional<std::uint32_t> hint)
 
 std::expected<SeedContent, support::Error> Study::seed(const StructureSummary& structure, std::string& warnings) {
     const std::string& file_name = listing_.names[structure.index];
-    auto read = read_structure(root_, file_name, listing_.kinds[structure.index] == fs::ListedKind::RegularFile);
+    auto read = read_structure(root_, file_name, listing_.kinds[structure.index]);
     if (!read) return std::unexpected(std::move(read.error()));
     const std::string seed = seed_name_of(file_name);
     auto species = choose_species(read->document, seed, settings_.species);

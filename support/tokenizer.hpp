@@ -38,8 +38,6 @@ struct Line {
     [[nodiscard]] std::size_t column_at(std::size_t offset) const;
     // The column where `part`, a view into the line, starts.
     [[nodiscard]] std::size_t column_of(std::string_view part) const;
-    // The column just past the line's last character.
-    [[nodiscard]] std::size_t end_column() const { return column_at(text.size()); }
 };
 
 // The lines of a text, one at a time.

@@ -80,7 +80,9 @@ std::string ordinal(std::size_t n) {
 
 using Step = std::expected<void, Error>;
 
-class Assembly {
+// Reads a .cell text line by line into the document: the block open, the
+// blocks and rows read so far.
+class CellTextReader {
 public:
     std::expected<StructureRead, Error> read(std::string_view text);
 
@@ -121,7 +123,7 @@ private:
     std::set<std::string, std::less<>> read_past_seen_;
 };
 
-std::expected<StructureRead, Error> Assembly::read(std::string_view text) {
+std::expected<StructureRead, Error> CellTextReader::read(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     support::Lines lines(text);
     while (const std::optional<support::Line> line = lines.next()) {
@@ -146,14 +148,14 @@ std::expected<StructureRead, Error> Assembly::read(std::string_view text) {
     return StructureRead{std::move(document), std::move(read_past_), {}};
 }
 
-Step Assembly::read_line(const Row& row) {
+Step CellTextReader::read_line(const Row& row) {
     if (!open_) return outside(row);
     if (row.content.front() == '%') return close_block(row);
     if (open_->kind == Kind::Other) return {};
     return body_row(row);
 }
 
-Step Assembly::outside(const Row& row) {
+Step CellTextReader::outside(const Row& row) {
     const auto [word, rest] = first_word(row);
     const auto refuse = [&row](std::string_view part, std::string what) {
         return std::unexpected(row.error(part, std::move(what)));
@@ -184,12 +186,12 @@ Step Assembly::outside(const Row& row) {
     return {};
 }
 
-void Assembly::read_past(std::string_view name) {
+void CellTextReader::read_past(std::string_view name) {
     std::string upper_name = ascii_upper(name);
     if (read_past_seen_.insert(upper_name).second) read_past_.push_back(std::move(upper_name));
 }
 
-Step Assembly::open_block(const Row& row, support::Word name) {
+Step CellTextReader::open_block(const Row& row, support::Word name) {
     const std::optional<Kind> kind = kept_kind(name.text);
     open_ = Open{kind.value_or(Kind::Other), name.text, row.line.number, row.line.column_of(row.content)};
     const auto refuse = [&row, &name](std::string what) { return std::unexpected(row.error(name.column, std::move(what))); };
@@ -234,7 +236,7 @@ Step Assembly::open_block(const Row& row, support::Word name) {
     return {};
 }
 
-Step Assembly::close_block(const Row& row) {
+Step CellTextReader::close_block(const Row& row) {
     const Open block = *open_;
     const std::string name(block.name);
     const auto [word, rest] = first_word(row);
@@ -277,7 +279,7 @@ Step Assembly::close_block(const Row& row) {
     return {};
 }
 
-Step Assembly::body_row(const Row& row) {
+Step CellTextReader::body_row(const Row& row) {
     const bool first = open_->rows++ == 0;
     const std::optional<support::Word> lone = first ? rows::lone_word(row) : std::nullopt;
     const auto unknown_unit = [&] { return std::unexpected(row.error(lone->column, "unknown unit " + quoted(lone->text))); };
@@ -339,7 +341,7 @@ Step Assembly::body_row(const Row& row) {
 
 // Reads a row of the open species block into the last entry, which is that
 // block, refusing a species named twice.
-Step Assembly::species_row(const Row& row) {
+Step CellTextReader::species_row(const Row& row) {
     const auto once = [&](std::optional<ElementSymbol> element, const std::string& label) -> Step {
         const bool fresh = element ? species_seen_.emplace(*element, label).second : !std::exchange(library_seen_, true);
         if (fresh) return {};
@@ -363,7 +365,7 @@ Step Assembly::species_row(const Row& row) {
 }  // namespace
 
 std::expected<StructureRead, support::Error> read_cell(std::string_view text, std::string_view /*file_name*/) {
-    return Assembly().read(text);
+    return CellTextReader().read(text);
 }
 
 }  // namespace cell

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <new>
@@ -27,9 +28,13 @@ Failure bad_operation(const std::string& triplet, std::string_view why, std::siz
     return Failure{text("the symmetry operation ", input(triplet), " cannot be used: ", why), line};
 }
 
-// One operation. A magnetic operation carries time reversal as a fourth part
-// ("x,y,z,+1"); with `magnetic` that part is dropped and the spatial part kept.
-Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, bool magnetic) {
+// What a listed operation is: a spatial one ("x,y,z"), or a magnetic one,
+// which carries time reversal as a fourth part ("x,y,z,+1").
+enum class Listed : std::uint8_t { Spatial, Magnetic };
+
+// One operation; of a magnetic one, the fourth part is dropped and the spatial
+// part kept.
+Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, Listed listed) {
     std::string triplet = cif::as_string(raw);
     if (triplet.size() > MAX_OPERATION_LENGTH) return bad_operation(triplet, "it is too long", line);
     std::size_t run = 0;
@@ -38,7 +43,7 @@ Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, bool 
         if (run > MAX_OPERATION_DIGITS) return bad_operation(triplet, "a number in it is too large", line);
     }
     std::string spatial = triplet;
-    if (magnetic) {
+    if (listed == Listed::Magnetic) {
         const std::size_t comma = triplet.find(',', triplet.find(',', triplet.find(',') + 1) + 1);
         if (comma == std::string::npos) {
             return bad_operation(triplet, "a magnetic operation has four parts, the last for time reversal", line);
@@ -73,7 +78,7 @@ Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, bool 
 // Every value of the first of `tags` the block has as operations; an empty list
 // when it has none.
 Result<std::vector<gemmi::Op>> listed_operations(cif::Block& block, std::initializer_list<const char*> tags,
-                                                 bool magnetic, std::size_t& line) {
+                                                 Listed listed, std::size_t& line) {
     for (const char* tag : tags) {
         const cif::Column column = block.find_values(tag);
         if (column.item() == nullptr || column.length() == 0) continue;
@@ -85,7 +90,7 @@ Result<std::vector<gemmi::Op>> listed_operations(cif::Block& block, std::initial
         }
         std::vector<gemmi::Op> ops;
         for (const std::string& raw : column) {
-            Result<gemmi::Op> op = read_operation(raw, line, magnetic);
+            Result<gemmi::Op> op = read_operation(raw, line, listed);
             if (Failure* f = failed(op)) return std::move(*f);
             ops.push_back(std::get<gemmi::Op>(op));
         }
@@ -180,7 +185,7 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
     std::size_t line = 0;
     Result<std::vector<gemmi::Op>> listed = listed_operations(
         block, {"_space_group_symop_operation_xyz", "_space_group_symop.operation_xyz", "_symmetry_equiv_pos_as_xyz"},
-        false, line);
+        Listed::Spatial, line);
     if (failed(listed)) return listed;
     if (!std::get<std::vector<gemmi::Op>>(listed).empty()) {
         std::vector<gemmi::Op> ops = identity_first(std::get<std::vector<gemmi::Op>>(listed));
@@ -212,13 +217,14 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
     // The spatial parts of the magnetic operations, each combined with each
     // centring; time reversal does not move atoms.
     Result<std::vector<gemmi::Op>> magnetic = listed_operations(
-        block, {"_space_group_symop_magn_operation.xyz", "_space_group_symop.magn_operation_xyz"}, true, line);
+        block, {"_space_group_symop_magn_operation.xyz", "_space_group_symop.magn_operation_xyz"}, Listed::Magnetic,
+        line);
     if (failed(magnetic)) return magnetic;
     if (!std::get<std::vector<gemmi::Op>>(magnetic).empty()) {
         std::size_t centring_line = 0;
         Result<std::vector<gemmi::Op>> centrings = listed_operations(
-            block, {"_space_group_symop_magn_centering.xyz", "_space_group_symop.magn_centering_xyz"}, true,
-            centring_line);
+            block, {"_space_group_symop_magn_centering.xyz", "_space_group_symop.magn_centering_xyz"},
+            Listed::Magnetic, centring_line);
         if (failed(centrings)) return centrings;
         std::vector<gemmi::Op> all;
         for (const gemmi::Op& centring : identity_first(std::get<std::vector<gemmi::Op>>(centrings))) {

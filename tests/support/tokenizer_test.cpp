@@ -72,7 +72,7 @@ TEST(Tokenizer, WordsOfAPartKeepTheLinesColumns) {
     EXPECT_EQ(words.next().column, 3U);
     EXPECT_EQ(line.column_of(content.substr(content.size())), 11U);
     EXPECT_EQ(line.column_at(line.text.find("comment")), 16U);
-    EXPECT_EQ(line.end_column(), 23U);
+    EXPECT_EQ(line.column_at(line.text.size()), 23U);
 }
 
 // Reading inside words: the cursor keeps its column.
