@@ -99,11 +99,10 @@ bool is_valid_utf8(std::string_view s) {
     return true;
 }
 
-std::size_t whitespace_at(std::string_view s, std::size_t pos) {
+std::size_t non_ascii_whitespace_at(std::string_view s, std::size_t pos) {
     if (pos >= s.size()) return 0;
     const std::size_t left = s.size() - pos;
     const unsigned char b0 = byte(s, pos);
-    if (b0 == ' ' || (b0 >= 0x09U && b0 <= 0x0DU)) return 1;
     if (b0 == 0xC2U && left >= 2) {
         const unsigned char b1 = byte(s, pos + 1);
         return (b1 == 0x85U || b1 == 0xA0U) ? 2 : 0;
@@ -127,7 +126,7 @@ std::size_t whitespace_at(std::string_view s, std::size_t pos) {
 std::size_t whitespace_before(std::string_view s, std::size_t end) {
     if (end == 0 || end > s.size()) return 0;
     const unsigned char last = byte(s, end - 1);
-    if (last < 0x80U) return (last == ' ' || (last >= 0x09U && last <= 0x0DU)) ? 1 : 0;
+    if (last < 0x80U) return is_ascii_whitespace(static_cast<char>(last)) ? 1 : 0;
     if (end >= 2 && whitespace_at(s, end - 2) == 2) return 2;
     if (end >= 3 && whitespace_at(s, end - 3) == 3) return 3;
     return 0;

@@ -32,8 +32,21 @@ private:
     unsigned char hi_ = 0xBFU;
 };
 
-// Byte length of the white-space character that starts at `pos`, or 0.
-[[nodiscard]] std::size_t whitespace_at(std::string_view text, std::size_t pos);
+// The white space among ASCII characters: tab to carriage return, and space.
+[[nodiscard]] constexpr bool is_ascii_whitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Byte length of the white-space character of more than one byte that starts
+// at `pos` (a byte of 0x80 or above), or 0.
+[[nodiscard]] std::size_t non_ascii_whitespace_at(std::string_view text, std::size_t pos);
+
+// Byte length of the white-space character that starts at `pos`, or 0. Inline
+// for ASCII, which tokenizers test byte by byte.
+[[nodiscard]] inline std::size_t whitespace_at(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return 0;
+    const char c = text[pos];
+    if ((static_cast<unsigned char>(c) & 0x80U) == 0) return is_ascii_whitespace(c) ? 1 : 0;
+    return non_ascii_whitespace_at(text, pos);
+}
 // Byte length of the white-space character that ends just before `end`, or 0.
 [[nodiscard]] std::size_t whitespace_before(std::string_view text, std::size_t end);
 

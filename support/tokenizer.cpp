@@ -47,22 +47,31 @@ Word Words::next() {
 }
 
 void Words::skip_space() {
-    while (const std::size_t n = whitespace_at(rest_, 0)) {
-        rest_.remove_prefix(n);
-        ++column_;
+    std::size_t n = 0;
+    std::size_t characters = 0;
+    while (const std::size_t length = whitespace_at(rest_, n)) {
+        n += length;
+        ++characters;
     }
+    rest_.remove_prefix(n);
+    column_ += characters;
 }
 
 Word Words::take_until(std::string_view stops) {
     std::size_t n = 0;
-    std::size_t characters = 0;
-    while (n < rest_.size() && whitespace_at(rest_, n) == 0 && stops.find(rest_[n]) == std::string_view::npos) {
-        characters += starts_character(rest_[n]) ? 1 : 0;
-        ++n;
+    std::size_t continuations = 0;  // bytes that start no character
+    for (; n < rest_.size(); ++n) {
+        const char c = rest_[n];
+        if ((static_cast<unsigned char>(c) & 0x80U) == 0) {
+            if (is_ascii_whitespace(c) || (!stops.empty() && stops.find(c) != std::string_view::npos)) break;
+        } else {
+            if (non_ascii_whitespace_at(rest_, n) != 0) break;
+            continuations += starts_character(c) ? 0 : 1;
+        }
     }
     const Word word{rest_.substr(0, n), column_};
     rest_.remove_prefix(n);
-    column_ += characters;
+    column_ += n - continuations;
     return word;
 }
 

@@ -114,7 +114,7 @@ private:
             case Record::Rem:
             case Record::None: break;
         }
-        return read_atom(first);
+        return read_atom(first, words);
     }
 
     // Refuses a second CELL, LATT or SFAC line and one after the atom lines.
@@ -213,7 +213,9 @@ private:
         return {};
     }
 
-    std::expected<void, Error> read_atom(Word symbol) {
+    // An atom line, whose first word is `symbol` and the rest of which
+    // `words` gives.
+    std::expected<void, Error> read_atom(Word symbol, Words& words) {
         const std::optional<ElementSymbol> element = word_values::element_symbol(symbol.text);
         if (!element) {
             return fail(symbol, quoted(symbol.text) +
@@ -222,8 +224,10 @@ private:
         }
         if (auto missing = missing_header("the atom lines")) return fail(symbol, std::move(*missing));
 
-        Words words(line_);
-        const auto [texts, count] = support::first_words<8>(words);
+        const auto [after, count_after] = support::first_words<7>(words);
+        std::array<Word, 8> texts{symbol};
+        std::copy(after.begin(), after.end(), texts.begin() + 1);
+        const std::size_t count = 1 + count_after;
         if (count < 6 || count > 7) {
             std::string what = "expected \"symbol index x y z occupancy\" and an optional spin, found ";
             support::append_unsigned(what, count);
