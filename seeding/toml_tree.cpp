@@ -85,11 +85,11 @@ TomlValue convert(const toml::node& node) {
 // tokenizer cuts the lines and counts the columns, in characters as toml++
 // does). A value that does not start with a quote, [ or { is read as one bare
 // value up to white space, a comma, ], } or #, quotes and brackets included:
-// in 3"é" or 0.'é' the "é" is outside strings. A single-line string or a
-// comment ends with its line.
+// in 3"é" or 0.'é' the "é" is outside strings. A comment ends with its line,
+// and so does a single-line string unless a backslash escapes its line feed.
 class UnreadableCharacters {
 public:
-    explicit UnreadableCharacters(std::string_view text) : lines_(text) {}
+    explicit UnreadableCharacters(std::string_view text) : text_(text), lines_(text) {}
 
     std::expected<void, support::Error> check() {
         while (const std::optional<support::Line> line = lines_.next()) {
@@ -104,8 +104,13 @@ public:
                 }
                 step(c);
             }
-            i_ = line_.text.size();  // past an escaped last character too
-            step('\n');
+            // A backslash that ends a line in a basic string escapes the
+            // line's end as toml++ sees it: its line feed (the string goes
+            // on), or the carriage return of a CRLF.
+            const std::size_t end = static_cast<std::size_t>(line_.text.data() - text_.data()) + line_.text.size();
+            const bool escaped_line_feed = i_ > line_.text.size() && !(end < text_.size() && text_[end] == '\r');
+            i_ = line_.text.size();
+            if (!escaped_line_feed) step('\n');
         }
         return {};
     }
@@ -204,6 +209,7 @@ private:
         return std::unexpected(std::move(error));
     }
 
+    std::string_view text_;
     support::Lines lines_;
     support::Line line_;
     std::size_t i_ = 0;  // the byte of the line being read

@@ -151,6 +151,10 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"# \xc3\xa9\n\xc3\xa9l\xc3\xa9ment = 1\n", "2:1", "\"\xc3\xa9\" outside quotes, where TOML allows only ASCII"},
         {"[cutoff]\nenergy = 3\"\xc3\xa9\"\n", "2:12", "outside quotes"},  // one bare value to toml++
         {"[kpoints]\nspacing = 0.'\xc3\xa9'\n", "2:14", "outside quotes"},
+        // A backslash at the end of a line escapes its line feed as toml++
+        // reads it, which then refuses the escape before the next line.
+        {"x = \"a\\\n\xc3\xa9 = 1\n", "1:8", "unknown escape sequence"},
+        {"x = \"a\\\r\n\xc3\xa9 = 1\n", "2:1", "outside quotes"},
         {"[param]\ncomment = \"\"\"x\\\n  \xc3\xa9\"\"\"\n", "3:3",
          "\"\xc3\xa9\" right after a backslash in a multi-line string, which cannot be read"},
         // Tables.
