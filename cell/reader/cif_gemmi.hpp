@@ -9,8 +9,8 @@
 // C++20 or later (a std::vector of a type still incomplete where it is used),
 // so the files behind this header form a library built as C++17 while the
 // rest of the program is C++23. Only the structs below cross between the two
-// standards, and they hold nothing but int, double, std::size_t, std::string
-// and std::vector: libstdc++ gives these one layout and one calling convention
+// standards, and they hold nothing but bool, int, double, std::size_t,
+// std::string and std::vector: libstdc++ gives these one layout and one calling convention
 // in every language standard (its dual-ABI switch, not -std, decides the
 // string layout). Library types whose implementation changes with the
 // standard never cross: libstdc++ builds std::variant and std::optional on a
