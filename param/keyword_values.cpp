@@ -190,7 +190,8 @@ std::expected<QuantityValue, std::string> quantity_value(const ParamValue& value
 }
 
 std::expected<ContinuationTarget, std::string> continuation_value(const ParamValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value); text != nullptr && support::equals_ascii_ci(*text, "default")) {
+    if (const auto* text = std::get_if<std::string>(&value);
+        text != nullptr && support::equals_ascii_ci(*text, "default")) {
         return ContinuationTarget{ContinuationDefault{}};
     }
     auto file = text_value(value);

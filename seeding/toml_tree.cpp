@@ -200,11 +200,10 @@ private:
 
     [[nodiscard]] std::unexpected<support::Error> refuse(std::string_view why) const {
         std::size_t length = 1;
-        while (i_ + length < line_.text.size() && (static_cast<unsigned char>(line_.text[i_ + length]) & 0xC0U) == 0x80U) {
-            ++length;
-        }
+        const std::string_view rest = line_.text.substr(i_);
+        while (length < rest.size() && (static_cast<unsigned char>(rest[length]) & 0xC0U) == 0x80U) ++length;
         support::Error error =
-            support::Error::at_line(line_.number, support::quoted(line_.text.substr(i_, length)) + std::string(why));
+            support::Error::at_line(line_.number, support::quoted(rest.substr(0, length)) + std::string(why));
         error.column = line_.column_at(i_);
         return std::unexpected(std::move(error));
     }
@@ -222,7 +221,9 @@ private:
 }  // namespace
 
 std::expected<TomlValue, support::Error> parse_toml(std::string_view text) {
-    if (auto readable = UnreadableCharacters(text).check(); !readable) return std::unexpected(std::move(readable.error()));
+    if (auto readable = UnreadableCharacters(text).check(); !readable) {
+        return std::unexpected(std::move(readable.error()));
+    }
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
         const TomlPlace place = place_of(parsed.error().source());

@@ -171,13 +171,17 @@ Step CellTextReader::outside(const Row& row) {
             }
             return open_block(row, name);
         }
-        if (equals_ascii_ci(word.text, "%endblock")) return refuse(row.content, quoted(row.content) + " without its %BLOCK");
+        if (equals_ascii_ci(word.text, "%endblock")) {
+            return refuse(row.content, quoted(row.content) + " without its %BLOCK");
+        }
         return refuse(row.content, "unexpected " + quoted(row.content) + " outside a block");
     }
     // A keyword line: the name runs up to white space, ":" or "=".
     const std::string_view name = word.text.substr(0, word.text.find_first_of(":="));
     const char first = name.empty() ? '\0' : ascii_upper(name.front());
-    if (first < 'A' || first > 'Z') return refuse(row.content, "unexpected " + quoted(row.content) + " outside a block");
+    if (first < 'A' || first > 'Z') {
+        return refuse(row.content, "unexpected " + quoted(row.content) + " outside a block");
+    }
     if (kept_kind(name) || near_kept(name)) {
         const std::string_view known = kept_kind(name) ? name : *near_kept(name);
         return refuse(name, "unknown keyword " + quoted(name) + "; did you mean %BLOCK " + ascii_upper(known) + "?");
@@ -194,7 +198,9 @@ void CellTextReader::read_past(std::string_view name) {
 Step CellTextReader::open_block(const Row& row, support::Word name) {
     const std::optional<Kind> kind = kept_kind(name.text);
     open_ = Open{kind.value_or(Kind::Other), name.text, row.line.number, row.line.column_of(row.content)};
-    const auto refuse = [&row, &name](std::string what) { return std::unexpected(row.error(name.column, std::move(what))); };
+    const auto refuse = [&row, &name](std::string what) {
+        return std::unexpected(row.error(name.column, std::move(what)));
+    };
     if (!kind) {
         if (const std::optional<std::string_view> known = near_kept(name.text)) {
             return refuse("unknown block " + quoted(name.text) + "; did you mean " + std::string(*known) + "?");
@@ -282,7 +288,9 @@ Step CellTextReader::close_block(const Row& row) {
 Step CellTextReader::body_row(const Row& row) {
     const bool first = open_->rows++ == 0;
     const std::optional<support::Word> lone = first ? rows::lone_word(row) : std::nullopt;
-    const auto unknown_unit = [&] { return std::unexpected(row.error(lone->column, "unknown unit " + quoted(lone->text))); };
+    const auto unknown_unit = [&] {
+        return std::unexpected(row.error(lone->column, "unknown unit " + quoted(lone->text)));
+    };
     switch (open_->kind) {
         case Kind::LatticeCart:
         case Kind::LatticeAbc: {

@@ -132,7 +132,9 @@ Read<Mixture> read_mixture(const Row& row, Words& s, std::size_t keyword) {
     if (!s.take(')') || index.empty() || weight.empty()) return malformed();
     std::uint64_t value = 0;
     for (const char c : index.text) {
-        if (!is_digit(c)) return std::unexpected(row.error(index.column, quoted(index.text) + " is not a mixture index"));
+        if (!is_digit(c)) {
+            return std::unexpected(row.error(index.column, quoted(index.text) + " is not a mixture index"));
+        }
         const auto d = static_cast<std::uint64_t>(c - '0');
         if (value > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
             return std::unexpected(row.error(index.column, quoted(index.text) + " is too large a mixture index"));
@@ -186,7 +188,9 @@ Read<Vec3> lattice_row(const Row& row) {
             fourth = word;
         }
     }
-    if (count < values.size()) return std::unexpected(row.error_at_end("expected 3 numbers, found " + count_text(count)));
+    if (count < values.size()) {
+        return std::unexpected(row.error_at_end("expected 3 numbers, found " + count_text(count)));
+    }
     if (count > values.size()) {
         return std::unexpected(row.error(fourth.column, "expected 3 numbers, found " + count_text(count)));
     }
@@ -224,7 +228,9 @@ Read<IonicPosition> position(const Row& row) {
     Words probe = s;
     const Word fourth = probe.next();
     for (Word word = fourth; !word.empty() && support::parse_real(word.text); word = probe.next()) ++count;
-    if (count != 3) return std::unexpected(row.error(fourth.column, "expected 3 coordinates, found " + count_text(count)));
+    if (count != 3) {
+        return std::unexpected(row.error(fourth.column, "expected 3 coordinates, found " + count_text(count)));
+    }
 
     for (s.skip_space(); !s.at_end(); s.skip_space()) {
         const std::string_view start = s.rest();
@@ -237,7 +243,9 @@ Read<IonicPosition> position(const Row& row) {
         } else if (const std::size_t mixture_keyword = keyword_at(start, "mixture")) {
             const Read<Mixture> mixture = read_mixture(row, s, mixture_keyword);
             if (!mixture) return std::unexpected(mixture.error());
-            if (ion.mixture) return std::unexpected(row.error(column, "a second mixture " + quoted(span_from(start, s))));
+            if (ion.mixture) {
+                return std::unexpected(row.error(column, "a second mixture " + quoted(span_from(start, s))));
+            }
             ion.mixture = *mixture;
         } else {
             return std::unexpected(row.error(column, "unexpected " + quoted(s.take_until().text) +
@@ -289,7 +297,9 @@ Read<LCAOBasis> lcao_states(const Row& row) {
     Read<SpeciesName> name = species(row, s.next());
     if (!name) return std::unexpected(std::move(name.error()));
     const Word word = s.next();
-    if (word.empty()) return std::unexpected(row.error_at_end("expected a number of states after " + quoted(row.content)));
+    if (word.empty()) {
+        return std::unexpected(row.error_at_end("expected a number of states after " + quoted(row.content)));
+    }
     unsigned count = 0;
     for (const char c : word.text) {
         if (!is_digit(c)) return std::unexpected(row.error(word.column, quoted(word.text) + " is not a whole number"));

@@ -104,7 +104,9 @@ Result<cif::Block*> atom_site_block(cif::Document& document) {
         ++count;
     }
     if (count == 0) return Failure{text("no data block with atom sites"), 0};
-    if (count > 1) return Failure{text("the file holds ", decimal(count), " data blocks with atom sites; one is needed"), 0};
+    if (count > 1) {
+        return Failure{text("the file holds ", decimal(count), " data blocks with atom sites; one is needed"), 0};
+    }
     return found;
 }
 
@@ -175,7 +177,9 @@ Result<std::array<double, 6>> read_cell(cif::Block& block) {
         if (v.angle && !(*value > 0.0 && *value < 180.0)) {
             return Failure{text(named, ' ', input(raw), " is not between 0 and 180 degrees"), line_of(column)};
         }
-        if (!v.angle && !(*value > 0.0)) return Failure{text(named, ' ', input(raw), " is not above 0"), line_of(column)};
+        if (!v.angle && !(*value > 0.0)) {
+            return Failure{text(named, ' ', input(raw), " is not above 0"), line_of(column)};
+        }
         cell[i] = *value;
     }
     const gemmi::UnitCell unit_cell(cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]);

@@ -117,7 +117,9 @@ Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_numbe
         if (row.has2(Occupancy)) {
             const std::string& raw = row[Occupancy];
             const std::optional<double> occupancy = finite_number(raw);
-            if (!occupancy) return Failure{text("site ", input(label), ": occupancy ", input(raw), " is not a number"), 0};
+            if (!occupancy) {
+                return Failure{text("site ", input(label), ": occupancy ", input(raw), " is not a number"), 0};
+            }
             if (*occupancy < 1.0) {
                 return Failure{text("site ", input(label), " has occupancy ", input(raw),
                                     "; a partly occupied site cannot be written as one ion"),
@@ -127,8 +129,8 @@ Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_numbe
 
         const std::optional<int> element = element_of(element_text, last_atomic_number);
         if (!element) {
-            return Failure{text("site ", input(label), ": element ", input(element_text), " is not in the element table"),
-                           0};
+            return Failure{
+                text("site ", input(label), ": element ", input(element_text), " is not in the element table"), 0};
         }
         site.site.label = label;
         site.site.atomic_number = *element;
@@ -136,8 +138,8 @@ Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_numbe
         sites.push_back(std::move(site));
     }
     if (has_moments(block)) {
-        warnings.push_back(
-            text("magnetic moments (_atom_site_moment) are not carried over; the spins written are the element table's"));
+        warnings.push_back(text("magnetic moments (_atom_site_moment) are not carried over; the spins written are the ",
+                                "element table's"));
     }
     return sites;
 }

@@ -85,8 +85,8 @@ Result<std::vector<gemmi::Op>> listed_operations(cif::Block& block, std::initial
         line = line_of(column);
         const std::size_t count = static_cast<std::size_t>(column.length());
         if (count > MAX_OPERATIONS) {
-            return Failure{text("the file gives ", decimal(count), " symmetry operations; a space group has at most 192"),
-                           line};
+            return Failure{
+                text("the file gives ", decimal(count), " symmetry operations; a space group has at most 192"), line};
         }
         std::vector<gemmi::Op> ops;
         for (const std::string& raw : column) {
@@ -207,8 +207,8 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
         if (origin_choice_missing(symbol, *group)) {
             const std::string setting = group->hm;
             return Failure{text("the space group ", input(symbol),
-                                " has two origin choices and the file does not say which; write ", input(setting + ":1"),
-                                " or ", input(setting + ":2"), ", or list the operations"),
+                                " has two origin choices and the file does not say which; write ",
+                                input(setting + ":1"), " or ", input(setting + ":2"), ", or list the operations"),
                            0};
         }
         return group_operations(*group);

@@ -147,7 +147,9 @@ private:
         if (!std::isfinite(volume) || !std::isfinite(lengths)) {
             return fail_at(scale_number + 1, 0, rows + ") are too large to compute with");
         }
-        if (!(volume > LEAST_VOLUME_FRACTION * lengths)) return fail_at(scale_number + 1, 0, rows + ") give a cell of no volume");
+        if (!(volume > LEAST_VOLUME_FRACTION * lengths)) {
+            return fail_at(scale_number + 1, 0, rows + ") give a cell of no volume");
+        }
         // A negative scale is the volume the cell must have.
         factor_ = *scale > 0 ? *scale : std::cbrt(-*scale / volume);
         const auto out_of_range = [&] {
@@ -289,8 +291,8 @@ private:
             if (cartesian_) {
                 const std::optional<double> scaled = scaled_value(*value);
                 if (!scaled) {
-                    return fail(texts[i],
-                                "coordinate " + quoted(texts[i].text) + " times the scale is out of the range of numbers");
+                    return fail(texts[i], "coordinate " + quoted(texts[i].text) +
+                                              " times the scale is out of the range of numbers");
                 }
                 ion.coordinates[i] = *scaled;
             }

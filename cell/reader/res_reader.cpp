@@ -109,7 +109,8 @@ private:
             case Record::Latt: return read_latt(words, first);
             case Record::Sfac: return read_sfac(words, first);
             case Record::Symm:
-                return fail(first, "symmetry operations (SYMM) are not read: only P1 structures (LATT -1, no SYMM) are");
+                return fail(first,
+                            "symmetry operations (SYMM) are not read: only P1 structures (LATT -1, no SYMM) are");
             case Record::End: return read_end(words, first);
             case Record::Rem:
             case Record::None: break;
