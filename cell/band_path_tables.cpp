@@ -8,6 +8,7 @@
 #include "cell/band_path_data.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 namespace cell::band_path_tables {
 
@@ -354,10 +355,11 @@ std::optional<Mat3> read_matrix(std::string_view text) {
     std::size_t row = 0;
     while (true) {
         const std::size_t end = std::min(text.find(';'), text.size());
-        const std::vector<std::string_view> words = support::split_whitespace(text.substr(0, end));
-        if (row == 3 || words.size() != 3) return std::nullopt;
+        support::Words split(text.substr(0, end));
+        const auto words = support::first_words<3>(split);
+        if (row == 3 || words.count != 3) return std::nullopt;
         for (std::size_t j = 0; j < 3; ++j) {
-            const std::optional<double> value = support::parse_real(words[j]);
+            const std::optional<double> value = support::parse_real(words.words[j].text);
             if (!value || !std::isfinite(*value)) return std::nullopt;
             out[row][j] = *value;
         }

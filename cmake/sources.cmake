@@ -16,6 +16,7 @@ set(CASTEP_PREP_SOURCES
   support/sha256.cpp
   support/shell_text.cpp
   support/text.cpp
+  support/tokenizer.cpp
   support/units.cpp
   periodic_table/element.cpp
   cell/band_path.cpp
@@ -29,9 +30,10 @@ set(CASTEP_PREP_SOURCES
   cell/reader/cell_reader.cpp
   cell/reader/cell_rows.cpp
   cell/reader/cif_reader.cpp
-  cell/reader/line_words.cpp
+  cell/reader/formats.cpp
   cell/reader/poscar_reader.cpp
   cell/reader/res_reader.cpp
+  cell/reader/word_values.cpp
   param/keyword_check.cpp
   param/keyword_table.cpp
   param/keyword_values.cpp

@@ -8,6 +8,7 @@
 
 #include "support/number_text.hpp"
 #include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 namespace param {
 
@@ -218,7 +219,7 @@ std::optional<double> number_of(const ParamValue& value) {
     if (const auto* real = std::get_if<double>(&value)) return *real;
     if (const auto* text = std::get_if<std::string>(&value)) {
         support::Words words(*text);
-        return support::parse_real(words.next());
+        return support::parse_real(words.next().text);
     }
     return std::nullopt;
 }

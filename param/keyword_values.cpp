@@ -7,6 +7,7 @@
 #include "support/near_miss.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 namespace param {
 
@@ -14,16 +15,6 @@ namespace {
 
 // The largest whole number a double holds exactly, with all below it.
 constexpr std::int64_t exact_in_double = std::int64_t{1} << 53;
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 std::unexpected<std::string> expected_found(std::string_view expected, const ParamValue& value) {
     std::string message = "expected ";
@@ -43,7 +34,7 @@ void append_list(std::string& out, std::span<const std::string_view> texts) {
 // The index of the text equal to `word` without regard to case.
 std::optional<std::size_t> find_ci(std::string_view word, std::span<const std::string_view> texts) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (same_ci(word, texts[i])) return i;
+        if (support::equals_ascii_ci(word, texts[i])) return i;
     }
     return std::nullopt;
 }
@@ -63,16 +54,7 @@ std::optional<std::int64_t> whole(double number) {
 std::string value_text(const ParamValue& value) {
     std::string out;
     if (const auto* text = std::get_if<std::string>(&value)) {
-        constexpr std::size_t longest = 60;
-        if (text->size() <= longest) {
-            support::append_quoted(out, *text);
-        } else {
-            std::size_t cut = longest;
-            // Cut before a UTF-8 continuation byte's character, not inside it.
-            while (cut > 0 && (static_cast<unsigned char>((*text)[cut]) & 0xC0U) == 0x80U) --cut;
-            support::append_quoted(out, std::string_view(*text).substr(0, cut));
-            out += "...";
-        }
+        support::append_quoted(out, *text);
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
         support::append_signed(out, *integer);
     } else if (const auto* number = std::get_if<double>(&value)) {
@@ -190,28 +172,30 @@ std::expected<QuantityValue, std::string> quantity_value(const ParamValue& value
     expected += "\"; units: ";
     append_list(expected, unit_texts);
     expected += ')';
-    const auto words = support::split_whitespace(*text);
-    if (words.size() != 2) return expected_found(expected, value);
-    const auto parsed = support::parse_real(words[0]);
+    support::Words cursor(*text);
+    const auto [words, count] = support::first_words<2>(cursor);
+    if (count != 2) return expected_found(expected, value);
+    const auto parsed = support::parse_real(words[0].text);
     if (!parsed || !std::isfinite(*parsed)) return expected_found(expected, value);
     const double number = *parsed;
-    const auto unit = find_ci(words[1], unit_texts);
+    const auto unit = find_ci(words[1].text, unit_texts);
     if (!unit) {
         std::string message = "unknown unit ";
-        support::append_quoted(message, words[1]);
+        support::append_quoted(message, words[1].text);
         message += " in ";
         message += value_text(value);
         message += " (units: ";
         append_list(message, unit_texts);
         message += ')';
-        append_suggestion(message, words[1], unit_texts);
+        append_suggestion(message, words[1].text, unit_texts);
         return std::unexpected(std::move(message));
     }
     return QuantityValue{number, *unit};
 }
 
 std::expected<ContinuationTarget, std::string> continuation_value(const ParamValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value); text != nullptr && same_ci(*text, "default")) {
+    if (const auto* text = std::get_if<std::string>(&value);
+        text != nullptr && support::equals_ascii_ci(*text, "default")) {
         return ContinuationTarget{ContinuationDefault{}};
     }
     auto file = text_value(value);

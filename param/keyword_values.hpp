@@ -20,8 +20,8 @@ namespace param {
 // A value as a settings file gives it.
 using ParamValue = std::variant<std::string, std::int64_t, double, bool>;
 
-// The value as the user wrote it, for a message: a string quoted (cut after
-// 60 bytes), a number in its shortest text, true or false.
+// The value as the user wrote it, for a message: a string quoted as
+// support::quoted quotes it, a number in its shortest text, true or false.
 [[nodiscard]] std::string value_text(const ParamValue& value);
 
 // true or false.

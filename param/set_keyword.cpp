@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "support/near_miss.hpp"
+#include "support/text.hpp"
 
 namespace param {
 
@@ -252,8 +253,7 @@ const Entry* find_entry(std::string_view name) {
     char upper[64];
     if (name.size() > sizeof upper) return nullptr;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        upper[i] = support::ascii_upper(name[i]);
     }
     const std::string_view key(upper, name.size());
     const auto& sorted = entries_by_text();
@@ -268,7 +268,7 @@ std::unexpected<std::string> unknown_keyword(std::string_view name) {
         // Suggested in the user's style: lower case for a name written in lower case.
         const bool lower_case = name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
         message += "; did you mean ";
-        for (const char c : *near) message += lower_case && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        message += lower_case ? support::ascii_lower(*near) : std::string(*near);
         message += '?';
     }
     return std::unexpected(std::move(message));

@@ -27,9 +27,6 @@ public:
     // its error is remembered. An error carries the file as its place.
     [[nodiscard]] const std::expected<std::uint32_t, support::Error>& file_hint(const std::string& path);
 
-    // Whether `path` has been read.
-    [[nodiscard]] bool has_read(const std::string& path) const { return hints_.contains(path); }
-
 private:
     std::filesystem::path root_;
     CutoffRule rule_;

@@ -2,34 +2,12 @@
 
 #include <algorithm>
 
+#include "cell/reader/formats.hpp"
 #include "support/text.hpp"
 
 namespace seeding {
 
-namespace {
-
-struct Suffix {
-    std::string_view text;
-    StructureFormat format;
-};
-constexpr Suffix SUFFIXES[] = {
-    {".cell", StructureFormat::Cell},
-    {".cif", StructureFormat::Cif},
-    {".res", StructureFormat::Res},
-    {".vasp", StructureFormat::Poscar},
-    {".poscar", StructureFormat::Poscar},
-};
-
-}  // namespace
-
-std::optional<StructureFormat> structure_format(std::string_view name) {
-    for (const auto& suffix : SUFFIXES) {
-        if (name.ends_with(suffix.text)) return suffix.format;
-    }
-    return std::nullopt;
-}
-
-std::string_view structure_suffixes_text() { return ".cell, .cif, .res, .vasp or .poscar"; }
+std::string structure_suffixes_text() { return cell::suffixes_text(); }
 
 std::expected<StructureListing, support::Error> list_structure_files(const std::filesystem::path& root) {
     auto entries = fs::list_entries(root);
@@ -44,7 +22,7 @@ std::expected<StructureListing, support::Error> list_structure_files(const std::
               [](const fs::ListedEntry& a, const fs::ListedEntry& b) { return a.name < b.name; });
     for (const auto& entry : *entries) {
         const std::string_view name = entry.name;
-        if (name.starts_with('.') || !structure_format(name)) {
+        if (name.starts_with('.') || cell::format_of(name) == nullptr) {
             listing.others.push_back(entry);
         } else if (support::is_valid_utf8(name)) {
             listing.names.push_back(entry.name);

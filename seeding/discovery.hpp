@@ -4,7 +4,6 @@
 // holds that the run needs to know (the kind of every entry, the temporary
 // folders left by runs that were writing).
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -20,15 +19,9 @@ namespace seeding {
 
 namespace fs = support::fs;
 
-enum class StructureFormat : std::uint8_t { Cell, Cif, Res, Poscar };
-
-// The format a file name's suffix gives (exact, lower case: "x.CELL" is no
-// structure file), or nothing.
-[[nodiscard]] std::optional<StructureFormat> structure_format(std::string_view name);
-
 // The suffixes of structure files, for messages: ".cell, .cif, .res, .vasp or
-// .poscar".
-[[nodiscard]] std::string_view structure_suffixes_text();
+// .poscar" (the formats of cell/reader/formats.hpp).
+[[nodiscard]] std::string structure_suffixes_text();
 
 struct StructureListing {
     std::vector<std::string> names;              // structure files, ascending byte order
@@ -41,8 +34,10 @@ struct StructureListing {
     [[nodiscard]] std::optional<fs::ListedKind> kind_of(std::string_view name) const;
 };
 
-// Lists the structure files of `root` (any kind of entry; hidden names, which
-// start with ".", are never structures, as the shell's `*.cell` skips them).
+// Lists the structure files of `root`: the names a format of
+// cell/reader/formats.hpp has the suffix of (any kind of entry; hidden names,
+// which start with ".", are never structures, as the shell's `*.cell` skips
+// them).
 // The listing may be empty.
 [[nodiscard]] std::expected<StructureListing, support::Error> list_structure_files(const std::filesystem::path& root);
 

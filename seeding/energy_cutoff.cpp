@@ -10,6 +10,7 @@
 #include "support/file_system.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 namespace seeding {
 
@@ -41,7 +42,7 @@ std::expected<std::uint32_t, std::string> on_the_fly_hint(std::string_view defin
     for (std::size_t i = 0; i <= wanted; ++i) {
         const std::size_t bar = rest.find('|');
         if (bar == std::string_view::npos && i < wanted) {
-            return std::unexpected("the on-the-fly definition \"" + std::string(definition) + "\" has no " +
+            return std::unexpected("the on-the-fly definition " + support::quoted(definition) + " has no " +
                                    std::string(hint_word(level)) + " cutoff (its field " +
                                    std::to_string(wanted + 1) + ", in hartree)");
         }
@@ -50,9 +51,9 @@ std::expected<std::uint32_t, std::string> on_the_fly_hint(std::string_view defin
     }
     const std::optional<double> hartree = support::parse_real(field);
     if (!hartree || !std::isfinite(*hartree) || *hartree <= 0.0 || *hartree > 1.0e8) {
-        return std::unexpected("the " + std::string(hint_word(level)) + " cutoff \"" + std::string(field) +
-                               "\" of the on-the-fly definition \"" + std::string(definition) +
-                               "\" is not a positive number of hartree");
+        return std::unexpected("the " + std::string(hint_word(level)) + " cutoff " + support::quoted(field) +
+                               " of the on-the-fly definition " + support::quoted(definition) +
+                               " is not a positive number of hartree");
     }
     constexpr double EV_PER_HARTREE = 27.211386;
     return static_cast<std::uint32_t>(std::llround(*hartree * EV_PER_HARTREE));
@@ -199,11 +200,11 @@ std::expected<std::uint32_t, support::Error> read_hint_from(int fd, HintLevel le
             return std::unexpected(std::move(error));
         }
         if (!holds_word(line, word)) continue;
-        const std::string_view token = support::Words(line).next();
+        const std::string_view token = support::Words(line).next().text;
         const auto hint = parse_hint(token);
         if (!hint) {
-            error.what = "the " + std::string(word) + " cutoff hint \"" + std::string(token) +
-                         "\" is not a whole number of eV";
+            error.what = "the " + std::string(word) + " cutoff hint " + support::quoted(token) +
+                         " is not a whole number of eV";
         } else if (*hint == 0) {
             // A cutoff of 0 eV cannot be meant, and CASTEP would refuse it.
             error.what = "the " + std::string(word) + " cutoff hint is 0";

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "periodic_table/element.hpp"
+#include "support/text.hpp"
 
 namespace seeding {
 
@@ -76,7 +77,8 @@ std::expected<PotentialChoice, support::Error> potential_of(std::string entry, s
     const std::filesystem::path path(entry);
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..") {
-        return std::unexpected(support::Error::at_line(line, "the SPECIES_POT entry \"" + entry + "\" names no file"));
+        return std::unexpected(
+            support::Error::at_line(line, "the SPECIES_POT entry " + support::quoted(entry) + " names no file"));
     }
     choice.kind = PotentialKind::File;
     choice.row = name;
@@ -134,8 +136,8 @@ std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(
             const std::string& name = choice.potential.row;
             if (std::find(std::begin(seed_files), std::end(seed_files), name) != std::end(seed_files)) {
                 return std::unexpected(support::Error::at_line(
-                    choice.potential.line, "the pseudopotential file \"" + choice.potential.path + "\" of " +
-                                               species_text(choice.species) +
+                    choice.potential.line, "the pseudopotential file " + support::quoted(choice.potential.path) +
+                                               " of " + species_text(choice.species) +
                                                " has the name of a file the seed folder holds; rename it"));
             }
             const auto [it, inserted] = links.emplace(name, choices.size());
@@ -143,9 +145,10 @@ std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(
             if (!inserted && std::filesystem::path(other.potential.link_target).lexically_normal() !=
                                  std::filesystem::path(choice.potential.link_target).lexically_normal()) {
                 return std::unexpected(support::Error::at_line(
-                    choice.potential.line, "two pseudopotential files named " + name + " for one seed folder: \"" +
-                                               other.potential.path + "\" (" + species_text(other.species) +
-                                               ") and \"" + choice.potential.path + "\" (" +
+                    choice.potential.line, "two pseudopotential files named " + name + " for one seed folder: " +
+                                               support::quoted(other.potential.path) + " (" +
+                                               species_text(other.species) + ") and " +
+                                               support::quoted(choice.potential.path) + " (" +
                                                species_text(choice.species) + "); rename one of them"));
             }
         }

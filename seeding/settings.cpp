@@ -16,6 +16,7 @@
 #include "seeding/warnings.hpp"
 #include "support/near_miss.hpp"
 #include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 namespace seeding {
 
@@ -94,6 +95,10 @@ std::string list_of(std::span<const std::string_view> words) {
 
 // ---- The check ---------------------------------------------------------------------
 
+// Which table of .param keywords is read: [param] itself, for both tasks, or
+// the table of one task.
+enum class ParamTable : std::uint8_t { Both, Task };
+
 class Checker {
 public:
     std::vector<support::Error> errors;
@@ -103,6 +108,12 @@ public:
         support::Error error = support::Error::at_line(place.line, std::move(what));
         error.column = place.column;
         errors.push_back(std::move(error));
+    }
+
+    // "[TABLE] KEY: REFUSAL" at `place`, for a refusal of param/, which is a
+    // bare text: the one place param's refusals become errors of the file.
+    void param_refusal(TomlPlace place, std::string_view table, std::string_view key, std::string refusal) {
+        fail(place, "[" + std::string(table) + "] " + key_text(key) + ": " + refusal);
     }
 
     // "[TABLE] KEY: expected EXPECTED, found VALUE" at the value.
@@ -133,7 +144,7 @@ public:
     void read_kpoints(const TomlValue& table, Settings& settings);
     void read_cutoff(const TomlValue& table, CutoffSettings& cutoff);
     void read_param(const TomlValue& table, Settings& settings);
-    void read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries, bool top);
+    void read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries, ParamTable which);
     void read_elements(const TomlValue& table, Settings& settings);
     void read_species(std::string_view shown, const TomlValue& table, SpeciesSettings& species);
     void read_top(const TomlValue& root, Settings& settings);
@@ -162,7 +173,7 @@ void Checker::read_cutoff(const TomlValue& table, CutoffSettings& cutoff) {
                 if (const auto index = param::member_index(*word, level_words)) {
                     cutoff.level = static_cast<CutoffLevel>(*index);
                 } else {
-                    fail(entry.value.place, "[cutoff] level: " + index.error());
+                    param_refusal(entry.value.place, "cutoff", entry.key, index.error());
                 }
             } else {
                 refuse("cutoff", entry, "one of " + list_of(level_words));
@@ -200,8 +211,7 @@ void Checker::read_cutoff(const TomlValue& table, CutoffSettings& cutoff) {
 // Where the settings set what a [param] name that is a .cell setting, or
 // looks like one, stands for: k-points and species rows have tables of their own.
 std::string_view cell_hint(std::string_view name) {
-    std::string upper;
-    for (const char c : name) upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    const std::string upper = support::ascii_upper(name);
     if (upper.find("KPOINT") != std::string::npos) return "the k-point spacings are set in [kpoints]";
     if (upper.starts_with("SPECIES_")) return "potentials, masses and LCAO states are set in [elements.SYMBOL]";
     return {};
@@ -215,9 +225,10 @@ std::string refused_name(std::string_view name, std::string reason) {
     return reason + "; " + std::string(hint);
 }
 
-// `top`: [param] itself, whose tables ([param.geometry], unknown ones) and
-// keys geometry and dos are read or refused as tables.
-void Checker::read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries, bool top) {
+// In [param] itself, its tables ([param.geometry], unknown ones) and its keys
+// geometry and dos are read or refused as tables.
+void Checker::read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries,
+                               ParamTable which) {
     // Where each setting (by its row, param::setting_row) and each keyword of
     // the model is given in this table: the row named and the line.
     std::map<const param::KeywordRow*, std::pair<const param::KeywordRow*, std::size_t>> settings_seen;
@@ -226,7 +237,9 @@ void Checker::read_param_table(std::string_view shown, const TomlValue& table, P
     for (const TomlEntry& entry : table.entries) {
         const std::string_view name = entry.key;
         const bool keyword = param::find_keyword(name) != nullptr;
-        if (top && ((entry.value.is_table() && !keyword) || name == "geometry" || name == "dos")) continue;
+        if (which == ParamTable::Both && ((entry.value.is_table() && !keyword) || name == "geometry" || name == "dos")) {
+            continue;
+        }
         const std::string what = prefix + key_text(name) + ": ";
         const auto row = param::settable_keyword(name);
         if (!row) {
@@ -281,7 +294,7 @@ void Checker::read_param(const TomlValue& table, Settings& settings) {
             const std::string shown = "param." + entry.key;
             if (this->table(shown, entry)) {
                 read_param_table(shown, entry.value, name == "dos" ? settings.param_dos : settings.param_geometry,
-                                 false);
+                                 ParamTable::Task);
             }
         } else if (entry.value.is_table() && param::find_keyword(name) == nullptr) {
             std::string what = "unknown table [param." + key_text(name) +
@@ -292,7 +305,7 @@ void Checker::read_param(const TomlValue& table, Settings& settings) {
             fail(entry.key_place, std::move(what));
         }
     }
-    read_param_table("param", table, settings.param_both, true);
+    read_param_table("param", table, settings.param_both, ParamTable::Both);
 }
 
 // Whether the text is an element symbol as written in structures ("Fe").
@@ -330,7 +343,7 @@ void Checker::read_species(std::string_view shown, const TomlValue& table, Speci
             }
         } else if (name == "potential") {
             const std::string* text = as_text(entry.value);
-            if (text != nullptr && param::text_value(*text) && support::split_whitespace(*text).size() == 1) {
+            if (text != nullptr && param::text_value(*text) && support::count_words(*text) == 1) {
                 species.potential = *text;
             } else {
                 refuse(shown, entry, "a file name, a library name or an on-the-fly string, without white space");

@@ -2,14 +2,13 @@
 // Reading one structure file of the working folder, whatever its format,
 // into the cell document every reader converges on.
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "cell/reader/structure_read.hpp"
 #include "support/error.hpp"
+#include "support/file_system.hpp"
 #include "support/fingerprint.hpp"
 
 namespace seeding {
@@ -22,11 +21,14 @@ struct StructureFile {
     Fingerprint fingerprint{};
 };
 
-// Reads and parses the structure file `file_name` of `root`. Errors carry the
-// file (and the line the reader rejected) as their place. `known_regular`:
-// the listing showed a regular file.
+// Reads and parses the structure file `file_name` of `root` with the reader of
+// its format (cell/reader/formats.hpp); a name of no format is refused
+// without being read. Errors carry the file (and the line and column the
+// reader rejected) as their place. `listed`: what the folder's listing says
+// of the file.
 [[nodiscard]] std::expected<StructureFile, support::Error> read_structure(const std::filesystem::path& root,
                                                                           const std::string& file_name,
-                                                                          bool known_regular = false);
+                                                                          support::fs::ListedKind listed =
+                                                                              support::fs::ListedKind::Unknown);
 
 }  // namespace seeding

@@ -65,7 +65,7 @@ Study::Study(std::filesystem::path root, StructureListing listing, Settings sett
 
 std::expected<PreparedStructure, support::Error> Study::prepare(std::size_t index) const {
     const std::string& file_name = listing_.names[index];
-    auto file = read_structure(root_, file_name, listing_.kinds[index] == fs::ListedKind::RegularFile);
+    auto file = read_structure(root_, file_name, listing_.kinds[index]);
     if (!file) return std::unexpected(std::move(file.error()));
     PreparedStructure prepared{std::move(file->read), {}, file->fingerprint};
     cell::CellDocument& document = prepared.read.document;

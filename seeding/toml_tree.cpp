@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 // toml++ is used header-only and without exceptions, so that a parse error is
 // a value like every other mistake; its writers are not needed. This is the
@@ -80,26 +81,38 @@ TomlValue convert(const toml::node& node) {
 // these (an "é" as a key) toml++ reaches a point it declares unreachable,
 // which is undefined behaviour; here they are refused before it reads.
 //
-// The scan follows where toml++ sees strings. A value that does not start
-// with a quote, [ or { is read as one bare value up to white space, a
-// comma, ], } or #, quotes and brackets included: in 3"é" or 0.'é' the "é" is
-// outside strings.
+// The scan follows where toml++ sees strings, line by line (the program's
+// tokenizer cuts the lines and counts the columns, in characters as toml++
+// does). A value that does not start with a quote, [ or { is read as one bare
+// value up to white space, a comma, ], } or #, quotes and brackets included:
+// in 3"é" or 0.'é' the "é" is outside strings. A comment ends with its line,
+// and so does a single-line string unless a backslash escapes its line feed.
 class UnreadableCharacters {
 public:
-    explicit UnreadableCharacters(std::string_view text) : text_(text) {}
+    explicit UnreadableCharacters(std::string_view text) : text_(text), lines_(text) {}
 
-    std::optional<support::Error> first() {
-        while (i_ < text_.size()) {
-            const char c = text_[i_];
-            if (!ascii(c) && (state_ == State::Outside || state_ == State::BareValue)) {
-                return refuse(" outside quotes, where TOML allows only ASCII characters");
+    std::expected<void, support::Error> check() {
+        while (const std::optional<support::Line> line = lines_.next()) {
+            line_ = *line;
+            for (i_ = 0; i_ < line_.text.size();) {
+                const char c = line_.text[i_];
+                if (!ascii(c) && (state_ == State::Outside || state_ == State::BareValue)) {
+                    return refuse(" outside quotes, where TOML allows only ASCII characters");
+                }
+                if (!ascii(c) && state_ == State::AfterBackslash) {
+                    return refuse(" right after a backslash in a multi-line string, which cannot be read");
+                }
+                step(c);
             }
-            if (!ascii(c) && state_ == State::AfterBackslash) {
-                return refuse(" right after a backslash in a multi-line string, which cannot be read");
-            }
-            step(c);
+            // A backslash that ends a line in a basic string escapes the
+            // line's end as toml++ sees it: its line feed (the string goes
+            // on), or the carriage return of a CRLF.
+            const std::size_t end = static_cast<std::size_t>(line_.text.data() - text_.data()) + line_.text.size();
+            const bool escaped_line_feed = i_ > line_.text.size() && !(end < text_.size() && text_[end] == '\r');
+            i_ = line_.text.size();
+            if (!escaped_line_feed) step('\n');
         }
-        return std::nullopt;
+        return {};
     }
 
 private:
@@ -109,8 +122,9 @@ private:
 
     static bool ascii(char c) { return (static_cast<unsigned char>(c) & 0x80U) == 0; }
     static bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-    [[nodiscard]] bool at(std::string_view what) const { return text_.substr(i_).starts_with(what); }
+    [[nodiscard]] bool at(std::string_view what) const { return line_.text.substr(i_).starts_with(what); }
 
+    // Reads the character `c` at i_ (a line feed: the end of the line).
     void step(char c) {
         switch (state_) {
             case State::BareValue:
@@ -120,7 +134,7 @@ private:
             case State::Outside:
                 if (at(R"(""")") || at("'''")) {
                     state_ = c == '"' ? State::MultiBasic : State::MultiLiteral;
-                    advance(3);
+                    i_ += 3;
                     return;
                 }
                 outside(c);
@@ -132,7 +146,7 @@ private:
                 }
                 break;
             case State::Basic:
-                if (c == '\\') advance(1);  // the escaped character goes with it
+                if (c == '\\') ++i_;  // the escaped character goes with it
                 if (c == '"' || c == '\n') state_ = State::Outside;
                 break;
             case State::Literal:
@@ -146,8 +160,8 @@ private:
                 } else if (at(close)) {
                     // Up to two more quotes belong to the string: the last three close it.
                     std::size_t run = 3;
-                    while (run < 5 && i_ + run < text_.size() && text_[i_ + run] == close[0]) ++run;
-                    advance(run);
+                    while (run < 5 && i_ + run < line_.text.size() && line_.text[i_ + run] == close[0]) ++run;
+                    i_ += run;
                     state_ = State::Outside;
                     previous_ = close[0];
                     return;
@@ -158,7 +172,7 @@ private:
                 if (!space(c)) state_ = State::MultiBasic;
                 break;
         }
-        advance(1);
+        ++i_;
     }
 
     // A character outside strings, comments and bare values: follows whether
@@ -184,35 +198,20 @@ private:
         if (value_starts && !delimiter) state_ = State::BareValue;
     }
 
-    // Moves past `count` bytes, counting lines and characters.
-    void advance(std::size_t count) {
-        for (const std::size_t end = std::min(text_.size(), i_ + count); i_ < end; ++i_) {
-            if (text_[i_] == '\n') {
-                ++line_;
-                column_ = 1;
-            } else if ((static_cast<unsigned char>(text_[i_]) & 0xC0U) != 0x80U) {
-                ++column_;
-            }
-        }
-    }
-
-    [[nodiscard]] support::Error refuse(std::string_view why) const {
+    [[nodiscard]] std::unexpected<support::Error> refuse(std::string_view why) const {
         std::size_t length = 1;
-        while (i_ + length < text_.size() && (static_cast<unsigned char>(text_[i_ + length]) & 0xC0U) == 0x80U) {
-            ++length;
-        }
-        std::string what;
-        support::append_quoted(what, text_.substr(i_, length));
-        what += why;
-        support::Error error = support::Error::at_line(line_, std::move(what));
-        error.column = column_;
-        return error;
+        const std::string_view rest = line_.text.substr(i_);
+        while (length < rest.size() && (static_cast<unsigned char>(rest[length]) & 0xC0U) == 0x80U) ++length;
+        support::Error error =
+            support::Error::at_line(line_.number, support::quoted(rest.substr(0, length)) + std::string(why));
+        error.column = line_.column_at(i_);
+        return std::unexpected(std::move(error));
     }
 
     std::string_view text_;
-    std::size_t i_ = 0;
-    std::size_t line_ = 1;
-    std::size_t column_ = 1;
+    support::Lines lines_;
+    support::Line line_;
+    std::size_t i_ = 0;  // the byte of the line being read
     State state_ = State::Outside;
     char previous_ = '\n';  // the last character outside strings, comments and bare values
     bool in_value_ = false;  // after =, or in an array, rather than among keys
@@ -222,7 +221,9 @@ private:
 }  // namespace
 
 std::expected<TomlValue, support::Error> parse_toml(std::string_view text) {
-    if (auto refused = UnreadableCharacters(text).first()) return std::unexpected(std::move(*refused));
+    if (auto readable = UnreadableCharacters(text).check(); !readable) {
+        return std::unexpected(std::move(readable.error()));
+    }
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
         const TomlPlace place = place_of(parsed.error().source());

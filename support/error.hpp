@@ -3,11 +3,12 @@
 // wrong in the input's own terms, and the operating system's error number
 // when a system call said no. Each part is printed once:
 //
-//     NaCl.cell:8: unknown element "Xx"
+//     NaCl.cell:8:1: unknown element "Xx"
 //     NaCl/Na_00PBE.usp: cannot write: No space left on device
 //
-// A reader fills `line` (and `column`) and `what`; the caller that knows which
-// file was read fills `file`.
+// A reader fills `line` and `column` (of the word at fault, in characters as
+// support/tokenizer.hpp counts them) and `what`, quoting the input with
+// support::quoted; the caller that knows which file was read fills `file`.
 
 #include <cstddef>
 #include <string>

@@ -128,7 +128,8 @@ std::expected<int, Error> open_for_reading(const Path& path) {
     return open_checked(path, st);
 }
 
-std::expected<std::string, Error> read_to_string(const Path& path, std::uint64_t max_size, bool known_regular) {
+std::expected<std::string, Error> read_to_string(const Path& path, std::uint64_t max_size, ListedKind listed) {
+    const bool known_regular = listed == ListedKind::RegularFile;
     struct stat st {};
     int opened_fd = -1;
     if (known_regular) {
@@ -162,35 +163,6 @@ std::expected<std::string, Error> read_to_string(const Path& path, std::uint64_t
     }
     if (!is_valid_utf8(text)) return std::unexpected(invalid_utf8());
     return text;
-}
-
-std::expected<void, Error> metadata(const Path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::unexpected(last_error());
-    return {};
-}
-
-std::expected<void, Error> copy_file(const Path& from, const Path& to) {
-    auto opened = open_for_reading(from);
-    if (!opened) return std::unexpected(std::move(opened.error()));
-    Fd in(*opened);
-    struct stat st {};
-    if (::fstat(in.get(), &st) != 0) return std::unexpected(last_error());
-    if (!S_ISREG(st.st_mode)) return std::unexpected(custom("not a regular file"));
-    // Copying a file onto itself would truncate it before reading it.
-    struct stat dst {};
-    if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return {};
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777));
-    if (out.get() < 0) return std::unexpected(last_error());
-    char buffer[65536];
-    for (;;) {
-        auto n = read_some(in.get(), buffer, sizeof buffer);
-        if (!n) return std::unexpected(std::move(n.error()));
-        if (*n == 0) break;
-        if (auto written = write_all(out.get(), std::string_view(buffer, *n)); !written) return written;
-    }
-    if (::fchmod(out.get(), st.st_mode & 07777) != 0) return std::unexpected(last_error());
-    return {};
 }
 
 std::expected<std::vector<ListedEntry>, Error> list_entries(const Path& path) {

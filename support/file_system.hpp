@@ -34,24 +34,18 @@ using Path = std::filesystem::path;
 // are not UTF-8.
 [[nodiscard]] Error invalid_utf8();
 
+// What a folder listing says of an entry, without asking the entry itself.
+enum class ListedKind : std::uint8_t { RegularFile, Folder, SymbolicLink, Other, Unknown };
+
 // The whole file as UTF-8 text, at most `max_size` bytes: a larger file is
 // refused before anything is read ("the file is larger than 256 MiB, the most
 // that is read"). Bytes that are not UTF-8 give invalid_utf8(); memory that
 // cannot be had gives ENOMEM instead of ending the process.
-// `known_regular`: the caller has just seen, in a folder listing, that `path`
-// names a regular file, so its kind and size are not asked again; the size
-// limit then holds for the bytes read, and a short read ends the file.
+// `listed`: what a folder listing the caller has just made says of `path`.
+// For a regular file its kind and size are not asked again; the size limit
+// then holds for the bytes read, and a short read ends the file.
 [[nodiscard]] std::expected<std::string, Error> read_to_string(const Path& path, std::uint64_t max_size,
-                                                               bool known_regular = false);
-
-// Metadata query that follows links, used as an existence test.
-[[nodiscard]] std::expected<void, Error> metadata(const Path& path);
-
-// Copies contents and permission bits; the destination is created or replaced.
-[[nodiscard]] std::expected<void, Error> copy_file(const Path& from, const Path& to);
-
-// What a folder listing says of an entry, without asking the entry itself.
-enum class ListedKind : std::uint8_t { RegularFile, Folder, SymbolicLink, Other, Unknown };
+                                                               ListedKind listed = ListedKind::Unknown);
 
 struct ListedEntry {
     std::string name;

@@ -5,17 +5,11 @@
 #include <limits>
 #include <vector>
 
+#include "support/text.hpp"
+
 namespace support {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ci(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
-}
 
 // Edit distance with swaps of neighbours (optimal string alignment), case
 // folded. Three rows: the distance needs the row before the previous one.
@@ -24,10 +18,11 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         current[0] = i;
+        const char x = ascii_lower(a[i - 1]);
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
-            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1])) {
+            const char y = ascii_lower(b[j - 1]);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (x == y ? 0 : 1)});
+            if (i > 1 && j > 1 && x == ascii_lower(b[j - 2]) && ascii_lower(a[i - 2]) == y) {
                 current[j] = std::min(current[j], before[j - 2] + 1);
             }
         }
@@ -37,55 +32,35 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     return previous[b.size()];
 }
 
-std::vector<std::string_view> parts(std::string_view text) {
-    std::vector<std::string_view> out;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('_'), text.size());
-        if (end > 0) out.push_back(text.substr(0, end));
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return out;
-}
-
-// Whether every part of `some` is a part of `all`.
-bool parts_within(const std::vector<std::string_view>& some, const std::vector<std::string_view>& all) {
-    return !some.empty() && std::all_of(some.begin(), some.end(), [&all](std::string_view part) {
-        return std::any_of(all.begin(), all.end(), [part](std::string_view other) { return same_ci(part, other); });
-    });
+// Whether `word` is the beginning of `candidate` up to one of its "_".
+bool begins_with_whole_words(std::string_view candidate, std::string_view word) {
+    return !word.empty() && candidate.size() > word.size() && candidate[word.size()] == '_' &&
+           starts_with_ascii_ci(candidate, word);
 }
 
 }  // namespace
 
 std::optional<std::string_view> near_miss(std::string_view word, std::span<const std::string_view> candidates) {
-    // Edit distances are only worth computing for short words; a key of
-    // thousands of characters is no one's typing mistake.
     constexpr std::size_t longest_word = 256;
     if (word.empty() || word.size() > longest_word) return std::nullopt;
+    const std::size_t allowed = std::max<std::size_t>(1, word.size() / 4);
     std::optional<std::string_view> best;
     std::size_t best_distance = std::numeric_limits<std::size_t>::max();
     for (const std::string_view candidate : candidates) {
+        // The distance is at least the difference in length.
+        const std::size_t longer = std::max(word.size(), candidate.size());
+        if (longer - std::min(word.size(), candidate.size()) > allowed) continue;
         const std::size_t distance = edit_distance(word, candidate);
-        const std::size_t allowed = std::max<std::size_t>(1, std::min(word.size(), candidate.size()) / 3);
         if (distance <= allowed && distance < best_distance) {
             best = candidate;
             best_distance = distance;
         }
     }
     if (best) return best;
-    const auto word_parts = parts(word);
     for (const std::string_view candidate : candidates) {
-        const auto candidate_parts = parts(candidate);
-        const bool begins = word.size() >= 3 && word.size() < candidate.size() &&
-                            same_ci(word, candidate.substr(0, word.size()));
-        if (begins || parts_within(candidate_parts, word_parts) || parts_within(word_parts, candidate_parts)) {
-            const std::size_t distance = edit_distance(word, candidate);
-            if (distance < best_distance) {
-                best = candidate;
-                best_distance = distance;
-            }
-        }
+        if (begins_with_whole_words(candidate, word)) return candidate;
     }
-    return best;
+    return std::nullopt;
 }
 
 }  // namespace support

@@ -1,6 +1,25 @@
 #pragma once
-// "Did you mean ...?" for a word that names nothing known: the known word the
-// user most likely meant.
+// "Did you mean ...?": the one search of the program for the known name a
+// user most likely meant by a name that names nothing known. Every
+// suggestion of every message comes from here.
+//
+// Names are compared without regard to ASCII letter case. A candidate is near
+// the typed word when
+//
+//  1. its edit distance from the word (insertions, deletions, replacements and
+//     swaps of two neighbouring characters: Damerau-Levenshtein, restricted
+//     to one edit per character) is at most max(1, length / 4), the length
+//     being the typed word's: "PBEsoll" -> "PBESOL", "levle" -> "level",
+//     "FE" -> "Fe", "xc_functionall" -> "xc_functional"; or
+//  2. the typed word is its beginning up to a "_", whole "_"-separated words:
+//     "round" -> "round_to", "dos_path" -> "dos_path_spacing".
+//
+// Nothing else is suggested: never a shorter name the word merely contains
+// ("spin_orbit_coupling" gets no "spin", "kpoint_spacing" no "spacing"), nor
+// a longer one it begins inside a word ("geom" gets no "geometry"). Among
+// candidates near by (1) the smallest distance wins, the first among equals;
+// only without one, the first candidate near by (2). A word of more than 256
+// characters is no one's typing mistake and gets none.
 
 #include <optional>
 #include <span>
@@ -8,15 +27,6 @@
 
 namespace support {
 
-// The candidate nearest to `word`, compared without regard to ASCII case, or
-// none when no candidate is near. A candidate is near when
-//  - its edit distance from `word` (insertions, deletions, replacements and
-//    swaps of two neighbouring characters) is at most a third of the shorter
-//    length, and at least 1 ("PBEsoll" -> "PBESOL", "FE" -> "Fe"); or
-//  - the parts of the one between underscores are all parts of the other
-//    ("kpoint_spacing" -> "spacing"), or the word of three characters or
-//    more begins the candidate ("geom" -> "geometry").
-// Edit-distance matches come first; among equals the first candidate wins.
 [[nodiscard]] std::optional<std::string_view> near_miss(std::string_view word,
                                                         std::span<const std::string_view> candidates);
 

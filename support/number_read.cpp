@@ -28,10 +28,6 @@ std::size_t skip_digits(std::string_view text, std::size_t pos) {
     return pos;
 }
 
-bool equals_ascii_ci(std::string_view text, std::string_view word) {
-    return text.size() == word.size() && starts_with_ascii_ci(text, word);
-}
-
 constexpr double INFINITY_VALUE = std::numeric_limits<double>::infinity();
 
 // The parts of an unsigned decimal.

@@ -1,6 +1,7 @@
 #include "support/shell_text.hpp"
 
-#include "support/text.hpp"
+#include "support/tokenizer.hpp"
+
 
 namespace support {
 
@@ -25,7 +26,7 @@ std::string shell_quoted(std::string_view word) {
 void append_shell_comment(std::string& out, std::string_view text) {
     std::string line = "#";
     for (Words words(text);;) {
-        const std::string_view word = words.next();
+        const std::string_view word = words.next().text;
         if (word.empty() || (line.size() > 1 && line.size() + 1 + word.size() > 80)) {
             out += line;
             out += '\n';

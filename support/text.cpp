@@ -99,11 +99,10 @@ bool is_valid_utf8(std::string_view s) {
     return true;
 }
 
-std::size_t whitespace_at(std::string_view s, std::size_t pos) {
+std::size_t non_ascii_whitespace_at(std::string_view s, std::size_t pos) {
     if (pos >= s.size()) return 0;
     const std::size_t left = s.size() - pos;
     const unsigned char b0 = byte(s, pos);
-    if (b0 == ' ' || (b0 >= 0x09U && b0 <= 0x0DU)) return 1;
     if (b0 == 0xC2U && left >= 2) {
         const unsigned char b1 = byte(s, pos + 1);
         return (b1 == 0x85U || b1 == 0xA0U) ? 2 : 0;
@@ -127,7 +126,7 @@ std::size_t whitespace_at(std::string_view s, std::size_t pos) {
 std::size_t whitespace_before(std::string_view s, std::size_t end) {
     if (end == 0 || end > s.size()) return 0;
     const unsigned char last = byte(s, end - 1);
-    if (last < 0x80U) return (last == ' ' || (last >= 0x09U && last <= 0x0DU)) ? 1 : 0;
+    if (last < 0x80U) return is_ascii_whitespace(static_cast<char>(last)) ? 1 : 0;
     if (end >= 2 && whitespace_at(s, end - 2) == 2) return 2;
     if (end >= 3 && whitespace_at(s, end - 3) == 3) return 3;
     return 0;
@@ -147,27 +146,15 @@ std::string_view trim_end(std::string_view s) {
 
 std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
-std::string_view Words::next() {
-    std::size_t pos = 0;
-    while (std::size_t w = whitespace_at(rest_, pos)) pos += w;
-    const std::size_t start = pos;
-    while (pos < rest_.size() && whitespace_at(rest_, pos) == 0) ++pos;
-    std::string_view word = rest_.substr(start, pos - start);
-    rest_.remove_prefix(pos);
-    return word;
-}
-
-std::vector<std::string_view> split_whitespace(std::string_view text) {
-    std::vector<std::string_view> words;
-    Words it(text);
-    for (std::string_view w = it.next(); !w.empty(); w = it.next()) words.push_back(w);
-    return words;
-}
-
 void append_quoted(std::string& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
+    // Where the character after the first `quoted_characters` starts.
+    std::size_t cut = 0;
+    for (std::size_t characters = 0; cut < text.size(); ++cut) {
+        if (!continuation(byte(text, cut)) && characters++ == quoted_characters) break;
+    }
     out += '"';
-    for (const char c : text) {
+    for (const char c : text.substr(0, cut)) {
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -188,19 +175,38 @@ void append_quoted(std::string& out, std::string_view text) {
             }
         }
     }
+    if (cut < text.size()) out += "...";
     out += '"';
+}
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    append_quoted(out, text);
+    return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = ascii_upper(c);
+    return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = ascii_lower(c);
+    return out;
 }
 
 bool starts_with_ascii_ci(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        unsigned char a = byte(text, i);
-        unsigned char b = byte(prefix, i);
-        if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
-        if (a != b) return false;
+        if (ascii_lower(text[i]) != ascii_lower(prefix[i])) return false;
     }
     return true;
+}
+
+bool equals_ascii_ci(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && starts_with_ascii_ci(a, b);
 }
 
 }  // namespace support

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace support {
 
@@ -33,8 +32,21 @@ private:
     unsigned char hi_ = 0xBFU;
 };
 
-// Byte length of the white-space character that starts at `pos`, or 0.
-[[nodiscard]] std::size_t whitespace_at(std::string_view text, std::size_t pos);
+// The white space among ASCII characters: tab to carriage return, and space.
+[[nodiscard]] constexpr bool is_ascii_whitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Byte length of the white-space character of more than one byte that starts
+// at `pos` (a byte of 0x80 or above), or 0.
+[[nodiscard]] std::size_t non_ascii_whitespace_at(std::string_view text, std::size_t pos);
+
+// Byte length of the white-space character that starts at `pos`, or 0. Inline
+// for ASCII, which tokenizers test byte by byte.
+[[nodiscard]] inline std::size_t whitespace_at(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return 0;
+    const char c = text[pos];
+    if ((static_cast<unsigned char>(c) & 0x80U) == 0) return is_ascii_whitespace(c) ? 1 : 0;
+    return non_ascii_whitespace_at(text, pos);
+}
 // Byte length of the white-space character that ends just before `end`, or 0.
 [[nodiscard]] std::size_t whitespace_before(std::string_view text, std::size_t end);
 
@@ -42,26 +54,33 @@ private:
 [[nodiscard]] std::string_view trim_end(std::string_view text);
 [[nodiscard]] std::string_view trim(std::string_view text);
 
-// Iterates over the non-empty runs of non-white-space characters.
-class Words {
-public:
-    explicit Words(std::string_view text) : rest_(text) {}
-    // The next word, or an empty view when none is left.
-    std::string_view next();
-
-private:
-    std::string_view rest_;
-};
-
-[[nodiscard]] std::vector<std::string_view> split_whitespace(std::string_view text);
-
-// Appends `text` between double quotes, escaping quotes, backslashes and
-// control characters with a backslash (\n, \t, \u{1b}, ...), as error
-// messages and debug forms show a piece of input.
+// A piece of input as every message of the program shows it: between double
+// quotes, quotes, backslashes and control characters escaped with a backslash
+// (\", \\, \n, \r, \t, \0, \u{1b}, ...), other bytes as they are. A text
+// of more than `quoted_characters` characters (UTF-8 sequences, or stray bytes
+// counted one each) is cut after that many, with "..." before the closing
+// quote, so that a message never carries a whole line of megabytes:
+//
+//     "0,25"    "tab\there"    "QQQQ...QQQQ..."
+inline constexpr std::size_t quoted_characters = 80;
+[[nodiscard]] std::string quoted(std::string_view text);
 void append_quoted(std::string& out, std::string_view text);
 
-// ASCII-only case-insensitive comparison of `text`'s beginning with `prefix`
-// (which is given in any case).
+// ASCII letter case, the only case the program folds: names, keywords, units
+// and records are ASCII, and a byte outside A-Z and a-z (UTF-8 included) is
+// never changed or matched to another.
+[[nodiscard]] constexpr char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+[[nodiscard]] constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+[[nodiscard]] std::string ascii_upper(std::string_view text);
+[[nodiscard]] std::string ascii_lower(std::string_view text);
+
+// Whether two texts are equal, or `text` begins with `prefix`, letters
+// compared without regard to ASCII case.
+[[nodiscard]] bool equals_ascii_ci(std::string_view a, std::string_view b);
 [[nodiscard]] bool starts_with_ascii_ci(std::string_view text, std::string_view prefix);
 
 }  // namespace support

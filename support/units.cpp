@@ -6,10 +6,6 @@ namespace support {
 
 namespace {
 
-bool equals_ascii_ci(std::string_view word, std::string_view text) {
-    return word.size() == text.size() && starts_with_ascii_ci(word, text);
-}
-
 // The member whose written text is the word, in any ASCII letter case.
 template <Unit E>
 std::optional<E> by_written_text(std::string_view word) {
@@ -27,18 +23,7 @@ std::optional<LengthUnit> parse_length_unit(std::string_view word) {
     return by_written_text<LengthUnit>(word);
 }
 
-std::optional<InvLengthUnit> parse_inv_length_unit(std::string_view word) {
-    if (equals_ascii_ci(word, "1/bohr") || equals_ascii_ci(word, "1/a0")) return InvLengthUnit::Bohr;
-    return by_written_text<InvLengthUnit>(word);
-}
-
 std::optional<MassUnit> parse_mass_unit(std::string_view word) { return by_written_text<MassUnit>(word); }
-std::optional<ForceUnit> parse_force_unit(std::string_view word) { return by_written_text<ForceUnit>(word); }
-std::optional<ChargeUnit> parse_charge_unit(std::string_view word) { return by_written_text<ChargeUnit>(word); }
-
-std::optional<PressureUnit> parse_pressure_unit(std::string_view word) {
-    return by_written_text<PressureUnit>(word);
-}
 
 double to_amu(double mass, MassUnit unit) {
     constexpr double KG_PER_AMU = 1.66053906660e-27;

@@ -3,17 +3,19 @@
 // and param documents.
 //
 // Each unit has one written text (`unit_text`), the spelling both documents
-// write. Reading (`parse_unit`) takes the written text and the other
-// spellings CASTEP takes, in any ASCII letter case:
+// write:
 //
-//   length          ang, bohr (also a0), nm, cm, m
-//   inverse length  1/ang, 1/bohr (also 1/a0 and 1/), 1/nm, 1/cm, 1/m
+//   length          ang, bohr, nm, cm, m
+//   inverse length  1/ang, 1/ (the inverse bohr), 1/nm, 1/cm, 1/m
 //   mass            amu, kg, g, me (the electron mass)
 //   force           ev/ang, hartree/bohr, n
 //   charge          e, c
 //   pressure        gpa, mpa, pa, atm, bar, mbar, ev/ang**3, hartree/bohr**3
 //
-// The inverse atomic length is written "1/", as it always has been.
+// The inverse atomic length is written "1/", as it always has been. The units
+// an input gives (the .cell reader's unit lines) are read by
+// parse_length_unit and parse_mass_unit: the written text, and for a length
+// also a0 (the bohr), in any ASCII letter case.
 
 #include <concepts>
 #include <cstddef>
@@ -74,11 +76,7 @@ template <Unit E>
 
 // The unit a word names, in any ASCII letter case; nothing for any other word.
 [[nodiscard]] std::optional<LengthUnit> parse_length_unit(std::string_view word);
-[[nodiscard]] std::optional<InvLengthUnit> parse_inv_length_unit(std::string_view word);
 [[nodiscard]] std::optional<MassUnit> parse_mass_unit(std::string_view word);
-[[nodiscard]] std::optional<ForceUnit> parse_force_unit(std::string_view word);
-[[nodiscard]] std::optional<ChargeUnit> parse_charge_unit(std::string_view word);
-[[nodiscard]] std::optional<PressureUnit> parse_pressure_unit(std::string_view word);
 
 // A mass given in `unit`, in unified atomic mass units (CODATA 2018: one amu
 // is 1.66053906660e-27 kg, one electron mass 5.48579909065e-4 amu).

@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "cell/reader/cell_rows.hpp"
+#include "support/near_miss.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 namespace cell {
 
 namespace {
 
-using rows::quoted;
+using support::quoted;
 using support::Error;
 
 enum class Kind : std::uint8_t { LatticeCart, LatticeAbc, PositionsFrac, PositionsAbs, Mass, Pot, Lcao, Other };
@@ -35,36 +37,8 @@ constexpr std::array<KeptBlock, 7> KEPT_BLOCKS{{
     {"SPECIES_LCAO_STATES", Kind::Lcao},
 }};
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = upper(c);
-    return out;
-}
-
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && support::starts_with_ascii_ci(a, b);
-}
-
-// Whether two names (the second in upper case) differ by exactly one
-// inserted, deleted or replaced character, or by two neighbours swapped;
-// letters compared in any case.
-bool one_edit_apart(std::string_view name, std::string_view known) {
-    if (equals_ascii_ci(name, known)) return false;
-    const std::size_t m = name.size();
-    const std::size_t n = known.size();
-    if (m + 1 < n || n + 1 < m) return false;
-    std::size_t front = 0;
-    while (front < m && front < n && upper(name[front]) == known[front]) ++front;
-    std::size_t back = 0;
-    while (back < m - front && back < n - front && upper(name[m - 1 - back]) == known[n - 1 - back]) ++back;
-    if (m == n && m - front - back == 2 && upper(name[front]) == known[front + 1] &&
-        upper(name[front + 1]) == known[front]) {
-        return true;  // two neighbours swapped
-    }
-    return m - front - back <= 1 && n - front - back <= 1;
-}
+using support::ascii_upper;
+using support::equals_ascii_ci;
 
 std::optional<Kind> kept_kind(std::string_view name) {
     for (const KeptBlock& block : KEPT_BLOCKS) {
@@ -73,25 +47,23 @@ std::optional<Kind> kept_kind(std::string_view name) {
     return std::nullopt;
 }
 
+// The kept block a name most likely means (support::near_miss), if any.
 std::optional<std::string_view> near_kept(std::string_view name) {
-    for (const KeptBlock& block : KEPT_BLOCKS) {
-        if (one_edit_apart(name, block.name)) return block.name;
-    }
-    return std::nullopt;
+    static constexpr auto names = [] {
+        std::array<std::string_view, KEPT_BLOCKS.size()> out{};
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = KEPT_BLOCKS[i].name;
+        return out;
+    }();
+    return support::near_miss(name, names);
 }
 
-// A line of the text: its 1-based number and its content, the comment cut
-// off and both ends trimmed.
-struct Line {
-    std::size_t number;
-    std::string_view content;
-};
+using rows::Row;
 
-// The first word of a text and the rest after it.
-std::pair<std::string_view, std::string_view> first_word(std::string_view text) {
-    std::size_t n = 0;
-    while (n < text.size() && support::whitespace_at(text, n) == 0) ++n;
-    return {text.substr(0, n), support::trim_start(text.substr(n))};
+// The first word of a row's content, and the rest after it (trimmed).
+std::pair<support::Word, std::string_view> first_word(const Row& row) {
+    support::Words words = row.words();
+    const support::Word word = words.next();
+    return {word, support::trim(words.rest())};
 }
 
 std::string number_text(std::size_t n) {
@@ -106,17 +78,21 @@ std::string ordinal(std::size_t n) {
     return number_text(n) + (n == 1 ? "st" : n == 2 ? "nd" : n == 3 ? "rd" : "th");
 }
 
-class Assembly {
+using Step = std::expected<void, Error>;
+
+// Reads a .cell text line by line into the document: the block open, the
+// blocks and rows read so far.
+class CellTextReader {
 public:
     std::expected<StructureRead, Error> read(std::string_view text);
 
 private:
-    std::optional<Error> read_line(const Line& line);
-    std::optional<Error> outside(const Line& line);
-    std::optional<Error> open_block(const Line& line, std::string_view name);
-    std::optional<Error> close_block(const Line& line);
-    std::optional<Error> body_row(const Line& line);
-    std::optional<Error> species_row(const Line& line);
+    Step read_line(const Row& row);
+    Step outside(const Row& row);
+    Step open_block(const Row& row, support::Word name);
+    Step close_block(const Row& row);
+    Step body_row(const Row& row);
+    Step species_row(const Row& row);
     void read_past(std::string_view name);
 
     // The block being read, from its header on.
@@ -124,8 +100,14 @@ private:
         Kind kind;
         std::string_view name;  // as written
         std::size_t header;     // its line
+        std::size_t column;     // the column of its %BLOCK
         std::size_t rows = 0;   // body lines read so far
     };
+    [[nodiscard]] Error at_header(std::string what) const {
+        Error error = Error::at_line(open_->header, std::move(what));
+        error.column = open_->column;
+        return error;
+    }
     std::optional<Open> open_;
 
     std::optional<LatticeParamBlock> lattice_;
@@ -141,24 +123,23 @@ private:
     std::set<std::string, std::less<>> read_past_seen_;
 };
 
-std::expected<StructureRead, Error> Assembly::read(std::string_view text) {
+std::expected<StructureRead, Error> CellTextReader::read(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    for (std::size_t number = 1; !text.empty(); ++number) {
-        const std::size_t end = text.find('\n');
-        std::string_view raw = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (raw.ends_with('\r')) raw.remove_suffix(1);
+    support::Lines lines(text);
+    while (const std::optional<support::Line> line = lines.next()) {
         // A carriage return that ends no line would make two lines one.
-        if (raw.find('\r') != std::string_view::npos) {
-            return std::unexpected(Error::at_line(number, "a carriage return inside the line (\\r without \\n)"));
+        if (const std::size_t cr = line->text.find('\r'); cr != std::string_view::npos) {
+            Error error = Error::at_line(line->number, "a carriage return inside the line (\\r without \\n)");
+            error.column = line->column_at(cr);
+            return std::unexpected(std::move(error));
         }
-        const std::string_view content = support::trim(raw.substr(0, raw.find_first_of("!#")));
-        if (content.empty()) continue;
-        if (std::optional<Error> error = read_line({number, content})) return std::unexpected(std::move(*error));
+        const Row row{*line, support::trim(line->text.substr(0, line->text.find_first_of("!#")))};
+        if (row.content.empty()) continue;
+        if (Step step = read_line(row); !step) return std::unexpected(std::move(step.error()));
     }
     if (open_) {
-        return std::unexpected(Error::at_line(
-            open_->header, "%BLOCK " + std::string(open_->name) + " has no %ENDBLOCK " + std::string(open_->name)));
+        return std::unexpected(
+            at_header("%BLOCK " + std::string(open_->name) + " has no %ENDBLOCK " + std::string(open_->name)));
     }
     if (!lattice_) return std::unexpected(Error::at_line(0, "no lattice block (LATTICE_CART or LATTICE_ABC)"));
     if (!positions_) return std::unexpected(Error::at_line(0, "no positions block (POSITIONS_FRAC or POSITIONS_ABS)"));
@@ -167,71 +148,77 @@ std::expected<StructureRead, Error> Assembly::read(std::string_view text) {
     return StructureRead{std::move(document), std::move(read_past_), {}, {}};
 }
 
-std::optional<Error> Assembly::read_line(const Line& line) {
-    if (!open_) return outside(line);
-    if (line.content.front() == '%') return close_block(line);
-    if (open_->kind == Kind::Other) return std::nullopt;
-    return body_row(line);
+Step CellTextReader::read_line(const Row& row) {
+    if (!open_) return outside(row);
+    if (row.content.front() == '%') return close_block(row);
+    if (open_->kind == Kind::Other) return {};
+    return body_row(row);
 }
 
-std::optional<Error> Assembly::outside(const Line& line) {
-    const auto [word, rest] = first_word(line.content);
-    if (line.content.front() == '%') {
-        if (equals_ascii_ci(word, "%block")) {
-            const auto [name, extra] = first_word(rest);
-            if (name.empty()) return Error::at_line(line.number, "%BLOCK without a name");
+Step CellTextReader::outside(const Row& row) {
+    const auto [word, rest] = first_word(row);
+    const auto refuse = [&row](std::string_view part, std::string what) {
+        return std::unexpected(row.error(part, std::move(what)));
+    };
+    if (row.content.front() == '%') {
+        if (equals_ascii_ci(word.text, "%block")) {
+            support::Words words(row.line, rest);
+            const support::Word name = words.next();
+            const std::string_view extra = support::trim(words.rest());
+            if (name.empty()) return std::unexpected(row.error_at_end("%BLOCK without a name"));
             if (!extra.empty()) {
-                return Error::at_line(line.number, "unexpected " + quoted(extra) + " after %BLOCK " + std::string(name));
+                return refuse(extra, "unexpected " + quoted(extra) + " after %BLOCK " + std::string(name.text));
             }
-            return open_block(line, name);
+            return open_block(row, name);
         }
-        if (equals_ascii_ci(word, "%endblock")) {
-            return Error::at_line(line.number, quoted(line.content) + " without its %BLOCK");
+        if (equals_ascii_ci(word.text, "%endblock")) {
+            return refuse(row.content, quoted(row.content) + " without its %BLOCK");
         }
-        return Error::at_line(line.number, "unexpected " + quoted(line.content) + " outside a block");
+        return refuse(row.content, "unexpected " + quoted(row.content) + " outside a block");
     }
     // A keyword line: the name runs up to white space, ":" or "=".
-    const std::string_view name = word.substr(0, word.find_first_of(":="));
-    const char first = name.empty() ? '\0' : upper(name.front());
+    const std::string_view name = word.text.substr(0, word.text.find_first_of(":="));
+    const char first = name.empty() ? '\0' : ascii_upper(name.front());
     if (first < 'A' || first > 'Z') {
-        return Error::at_line(line.number, "unexpected " + quoted(line.content) + " outside a block");
+        return refuse(row.content, "unexpected " + quoted(row.content) + " outside a block");
     }
     if (kept_kind(name) || near_kept(name)) {
         const std::string_view known = kept_kind(name) ? name : *near_kept(name);
-        return Error::at_line(line.number, "unknown keyword " + quoted(name) + "; did you mean %BLOCK " +
-                                               upper(known) + "?");
+        return refuse(name, "unknown keyword " + quoted(name) + "; did you mean %BLOCK " + ascii_upper(known) + "?");
     }
     read_past(name);
-    return std::nullopt;
+    return {};
 }
 
-void Assembly::read_past(std::string_view name) {
-    std::string upper_name = upper(name);
+void CellTextReader::read_past(std::string_view name) {
+    std::string upper_name = ascii_upper(name);
     if (read_past_seen_.insert(upper_name).second) read_past_.push_back(std::move(upper_name));
 }
 
-std::optional<Error> Assembly::open_block(const Line& line, std::string_view name) {
-    const std::optional<Kind> kind = kept_kind(name);
-    open_ = Open{kind.value_or(Kind::Other), name, line.number};
+Step CellTextReader::open_block(const Row& row, support::Word name) {
+    const std::optional<Kind> kind = kept_kind(name.text);
+    open_ = Open{kind.value_or(Kind::Other), name.text, row.line.number, row.line.column_of(row.content)};
+    const auto refuse = [&row, &name](std::string what) {
+        return std::unexpected(row.error(name.column, std::move(what)));
+    };
     if (!kind) {
-        if (const std::optional<std::string_view> known = near_kept(name)) {
-            return Error::at_line(line.number,
-                                  "unknown block " + quoted(name) + "; did you mean " + std::string(*known) + "?");
+        if (const std::optional<std::string_view> known = near_kept(name.text)) {
+            return refuse("unknown block " + quoted(name.text) + "; did you mean " + std::string(*known) + "?");
         }
-        read_past(name);
-        return std::nullopt;
+        read_past(name.text);
+        return {};
     }
-    const std::string again = "a second " + upper(name) + " block";
+    const std::string upper = ascii_upper(name.text);
     switch (*kind) {
         case Kind::LatticeCart:
         case Kind::LatticeAbc:
-            if (lattice_) return Error::at_line(line.number, "a second lattice block (" + upper(name) + ")");
+            if (lattice_) return refuse("a second lattice block (" + upper + ")");
             lattice_.emplace();
             if (*kind == Kind::LatticeAbc) lattice_->parameter = LatticeABC{};
             break;
         case Kind::PositionsFrac:
         case Kind::PositionsAbs:
-            if (positions_) return Error::at_line(line.number, "a second positions block (" + upper(name) + ")");
+            if (positions_) return refuse("a second positions block (" + upper + ")");
             positions_.emplace();
             positions_->keyword =
                 *kind == Kind::PositionsAbs ? PositionsKeywords::POSITIONS_ABS : PositionsKeywords::POSITIONS_FRAC;
@@ -240,7 +227,7 @@ std::optional<Error> Assembly::open_block(const Line& line, std::string_view nam
         case Kind::Pot:
         case Kind::Lcao: {
             bool& seen = species_block_seen_[static_cast<std::size_t>(*kind) - static_cast<std::size_t>(Kind::Mass)];
-            if (seen) return Error::at_line(line.number, again);
+            if (seen) return refuse("a second " + upper + " block");
             seen = true;
             species_seen_.clear();
             library_seen_ = false;
@@ -252,30 +239,34 @@ std::optional<Error> Assembly::open_block(const Line& line, std::string_view nam
         }
         case Kind::Other: break;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Error> Assembly::close_block(const Line& line) {
+Step CellTextReader::close_block(const Row& row) {
     const Open block = *open_;
     const std::string name(block.name);
-    const auto [word, rest] = first_word(line.content);
-    if (!equals_ascii_ci(word, "%endblock")) {
-        return Error::at_line(block.header, "%BLOCK " + name + " has no %ENDBLOCK " + name + "; line " +
-                                                number_text(line.number) + " holds " + quoted(line.content));
+    const auto [word, rest] = first_word(row);
+    if (!equals_ascii_ci(word.text, "%endblock")) {
+        return std::unexpected(at_header("%BLOCK " + name + " has no %ENDBLOCK " + name + "; line " +
+                                         number_text(row.line.number) + " holds " + quoted(row.content)));
     }
-    const auto [end_name, extra] = first_word(rest);
-    if (!end_name.empty() && !equals_ascii_ci(end_name, block.name)) {
-        return Error::at_line(line.number, quoted(line.content) + " does not end %BLOCK " + name + " (line " +
-                                               number_text(block.header) + ")");
+    support::Words words(row.line, rest);
+    const support::Word end_name = words.next();
+    const std::string_view extra = support::trim(words.rest());
+    if (!end_name.empty() && !equals_ascii_ci(end_name.text, block.name)) {
+        return std::unexpected(row.error(row.content, quoted(row.content) + " does not end %BLOCK " + name +
+                                                          " (line " + number_text(block.header) + ")"));
     }
-    if (!extra.empty()) return Error::at_line(line.number, "unexpected " + quoted(extra) + " after %ENDBLOCK " + name);
+    if (!extra.empty()) {
+        return std::unexpected(row.error(extra, "unexpected " + quoted(extra) + " after %ENDBLOCK " + name));
+    }
     open_.reset();
 
     if (block.kind == Kind::LatticeCart || block.kind == Kind::LatticeAbc) {
         const std::size_t wanted = lattice_rows_wanted(block.kind);
         if (lattice_count_ != wanted) {
-            return Error::at_line(line.number, upper(name) + " holds " + number_text(wanted) + " rows, found " +
-                                                   number_text(lattice_count_));
+            return std::unexpected(row.error(row.content, ascii_upper(name) + " holds " + number_text(wanted) +
+                                                              " rows, found " + number_text(lattice_count_)));
         }
     }
     if (block.kind == Kind::LatticeCart) {
@@ -287,104 +278,102 @@ std::optional<Error> Assembly::close_block(const Line& line) {
         abc.angles = lattice_rows_[1];
     } else if ((block.kind == Kind::PositionsFrac || block.kind == Kind::PositionsAbs) &&
                positions_->positions.empty()) {
-        return Error::at_line(block.header, "no ions in " + upper(name));
+        Error error = Error::at_line(block.header, "no ions in " + ascii_upper(name));
+        error.column = block.column;
+        return std::unexpected(std::move(error));
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Error> Assembly::body_row(const Line& line) {
+Step CellTextReader::body_row(const Row& row) {
     const bool first = open_->rows++ == 0;
-    const std::optional<std::string_view> lone = first ? rows::lone_word(line.content) : std::nullopt;
-    const auto unknown_unit = [&] { return Error::at_line(line.number, "unknown unit " + quoted(*lone)); };
+    const std::optional<support::Word> lone = first ? rows::lone_word(row) : std::nullopt;
+    const auto unknown_unit = [&] {
+        return std::unexpected(row.error(lone->column, "unknown unit " + quoted(lone->text)));
+    };
     switch (open_->kind) {
         case Kind::LatticeCart:
         case Kind::LatticeAbc: {
             if (lone) {
-                const std::optional<LengthUnit> unit = support::parse_length_unit(*lone);
+                const std::optional<LengthUnit> unit = support::parse_length_unit(lone->text);
                 if (!unit) return unknown_unit();
                 lattice_->unit = *unit;
-                return std::nullopt;
+                return {};
             }
             if (first) {
-                const auto [word, rest] = first_word(line.content);
-                if (support::parse_length_unit(word)) {
-                    return Error::at_line(line.number, "the unit " + quoted(word) + " must stand alone on its line");
+                const support::Word word = first_word(row).first;
+                if (support::parse_length_unit(word.text)) {
+                    return std::unexpected(
+                        row.error(word.column, "the unit " + quoted(word.text) + " must stand alone on its line"));
                 }
             }
             const std::size_t wanted = lattice_rows_wanted(open_->kind);
             if (lattice_count_ == wanted) {
-                return Error::at_line(line.number, "a " + ordinal(wanted + 1) + " row in " + upper(open_->name) +
-                                                       ", which holds " + number_text(wanted));
+                return std::unexpected(row.error(row.content, "a " + ordinal(wanted + 1) + " row in " +
+                                                                  ascii_upper(open_->name) + ", which holds " +
+                                                                  number_text(wanted)));
             }
-            const rows::Read<Vec3> row = rows::lattice_row(line.content);
-            if (!row) return Error::at_line(line.number, row.error());
-            lattice_rows_[lattice_count_++] = *row;
-            return std::nullopt;
+            const rows::Read<Vec3> lattice_row = rows::lattice_row(row);
+            if (!lattice_row) return std::unexpected(lattice_row.error());
+            lattice_rows_[lattice_count_++] = *lattice_row;
+            return {};
         }
         case Kind::PositionsFrac:
         case Kind::PositionsAbs: {
             // A lone species is an ion without coordinates, not a unit.
-            if (lone && !rows::species(*lone)) {
-                const std::optional<LengthUnit> unit = support::parse_length_unit(*lone);
+            if (lone && !rows::is_species(lone->text)) {
+                const std::optional<LengthUnit> unit = support::parse_length_unit(lone->text);
                 if (!unit) return unknown_unit();
                 positions_->unit = *unit;
-                return std::nullopt;
+                return {};
             }
-            rows::Read<IonicPosition> ion = rows::position(line.content);
-            if (!ion) return Error::at_line(line.number, ion.error());
-            ion->line = line.number;
+            rows::Read<IonicPosition> ion = rows::position(row);
+            if (!ion) return std::unexpected(std::move(ion.error()));
             positions_->positions.push_back(std::move(*ion));
-            return std::nullopt;
+            return {};
         }
         case Kind::Mass:
-            if (lone && !rows::species(*lone)) {
-                const std::optional<support::MassUnit> unit = support::parse_mass_unit(*lone);
+            if (lone && !rows::is_species(lone->text)) {
+                const std::optional<support::MassUnit> unit = support::parse_mass_unit(lone->text);
                 if (!unit) return unknown_unit();
                 mass_unit_ = *unit;
-                return std::nullopt;
+                return {};
             }
-            return species_row(line);
+            return species_row(row);
         case Kind::Pot:
-        case Kind::Lcao: return species_row(line);
+        case Kind::Lcao: return species_row(row);
         case Kind::Other: break;
     }
-    return std::nullopt;
+    return {};
 }
 
 // Reads a row of the open species block into the last entry, which is that
 // block, refusing a species named twice.
-std::optional<Error> Assembly::species_row(const Line& line) {
-    const auto once = [&](std::optional<ElementSymbol> element, const std::string& label) -> std::optional<Error> {
+Step CellTextReader::species_row(const Row& row) {
+    const auto once = [&](std::optional<ElementSymbol> element, const std::string& label) -> Step {
         const bool fresh = element ? species_seen_.emplace(*element, label).second : !std::exchange(library_seen_, true);
-        if (fresh) return std::nullopt;
-        const std::string_view word = first_word(line.content).first;
-        return Error::at_line(line.number, "a second row for " + quoted(word) + " in " + upper(open_->name));
+        if (fresh) return {};
+        const support::Word word = first_word(row).first;
+        return std::unexpected(row.error(word.column, "a second row for " + quoted(word.text) + " in " +
+                                                          ascii_upper(open_->name)));
+    };
+    const auto add = [&](auto read, auto& rows) -> Step {
+        if (!read) return std::unexpected(std::move(read.error()));
+        if (Step twice = once(read->element, read->label); !twice) return twice;
+        rows.push_back(std::move(*read));
+        return {};
     };
     CellEntries& entry = entries_.back();
-    if (auto* block = std::get_if<SpeciesMassBlock>(&entry)) {
-        rows::Read<SpeciesMass> row = rows::mass(line.content, mass_unit_);
-        if (!row) return Error::at_line(line.number, row.error());
-        if (std::optional<Error> twice = once(row->element, row->label)) return twice;
-        row->line = line.number;
-        block->masses.push_back(std::move(*row));
-    } else if (auto* block = std::get_if<SpeciesPotBlock>(&entry)) {
-        rows::Read<SpeciesPot> row = rows::potential(line.content);
-        if (!row) return Error::at_line(line.number, row.error());
-        if (std::optional<Error> twice = once(row->element, row->label)) return twice;
-        row->line = line.number;
-        block->potentials.push_back(std::move(*row));
-    } else if (auto* block = std::get_if<SpeciesLCAOStatesBlock>(&entry)) {
-        rows::Read<LCAOBasis> row = rows::lcao_states(line.content);
-        if (!row) return Error::at_line(line.number, row.error());
-        if (std::optional<Error> twice = once(row->element, row->label)) return twice;
-        row->line = line.number;
-        block->states.push_back(std::move(*row));
-    }
-    return std::nullopt;
+    if (auto* block = std::get_if<SpeciesMassBlock>(&entry)) return add(rows::mass(row, mass_unit_), block->masses);
+    if (auto* block = std::get_if<SpeciesPotBlock>(&entry)) return add(rows::potential(row), block->potentials);
+    if (auto* block = std::get_if<SpeciesLCAOStatesBlock>(&entry)) return add(rows::lcao_states(row), block->states);
+    return {};
 }
 
 }  // namespace
 
-std::expected<StructureRead, support::Error> read_cell(std::string_view text) { return Assembly().read(text); }
+std::expected<StructureRead, support::Error> read_cell(std::string_view text, std::string_view /*file_name*/) {
+    return CellTextReader().read(text);
+}
 
 }  // namespace cell

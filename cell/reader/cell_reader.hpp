@@ -26,8 +26,9 @@
 // A block's first line holding one word that is not a number is its unit line
 // and must name a unit (length: ang, bohr, a0, nm, cm, m; mass: amu, kg, g,
 // me). Every other block and keyword, whatever it holds, is read past and
-// named in `StructureRead::not_carried_over`; a name one edit away from a kept
-// block's is refused instead ("did you mean LATTICE_CART?"). Exactly one
+// named in `StructureRead::not_carried_over`; a name near a kept block's, as
+// support::near_miss finds it, is refused instead ("did you mean
+// LATTICE_CART?"). Exactly one
 // lattice and one positions block must be there, and at most one of each
 // species block; a species block names each species once.
 //
@@ -49,6 +50,9 @@ namespace cell {
 // read past (ASCII upper-cased, each once, in order of first appearance) and
 // no warnings; or the first fault. Every ion carries its input line; the
 // positions block asks for spins to be written.
-[[nodiscard]] std::expected<StructureRead, support::Error> read_cell(std::string_view text);
+// The file name is not used: the signature is every reader's
+// (cell/reader/formats.hpp).
+[[nodiscard]] std::expected<StructureRead, support::Error> read_cell(std::string_view text,
+                                                                     std::string_view file_name = {});
 
 }  // namespace cell

@@ -17,13 +17,6 @@
 
 namespace cell::cif_detail {
 
-std::string backticked(std::string_view text) {
-    std::string out = "`";
-    out += text;
-    out += '`';
-    return out;
-}
-
 std::string decimal(std::size_t value) {
     char digits[24];
     const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
@@ -66,14 +59,14 @@ Failure from_gemmi_failure(std::string_view what, std::string_view source) {
         }
         while (starts_with(what, " ")) what.remove_prefix(1);
     }
-    return Failure{std::string(what), line};
+    return Failure{text(what), line};
 }
 
 // The syntax and the values gemmi checks (a tag without value); duplicated
 // tags are left to `check_duplicates`, which knows which of them matter.
-Result<cif::Document> parse_document(std::string_view text, const std::string& source) {
+Result<cif::Document> parse_document(std::string_view cif_text, const std::string& source) {
     try {
-        tao::pegtl::memory_input<> in(text.data(), text.size(), source);
+        tao::pegtl::memory_input<> in(cif_text.data(), cif_text.size(), source);
         cif::Document document;
         document.source = source;
         cif::parse_input(document, in);
@@ -82,7 +75,7 @@ Result<cif::Document> parse_document(std::string_view text, const std::string& s
     } catch (const tao::pegtl::parse_error& e) {
         std::size_t line = 0;
         if (!e.positions().empty()) line = e.positions().front().line;
-        return Failure{std::string(e.message()), line};
+        return Failure{text(e.message()), line};
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
@@ -110,12 +103,9 @@ Result<cif::Block*> atom_site_block(cif::Document& document) {
         if (found == nullptr) found = &block;
         ++count;
     }
-    if (count == 0) return Failure{"no data block with atom sites", 0};
+    if (count == 0) return Failure{text("no data block with atom sites"), 0};
     if (count > 1) {
-        std::string text = "the file holds ";
-        text += decimal(count);
-        text += " data blocks with atom sites; one is needed";
-        return Failure{std::move(text), 0};
+        return Failure{text("the file holds ", decimal(count), " data blocks with atom sites; one is needed"), 0};
     }
     return found;
 }
@@ -139,14 +129,11 @@ std::optional<Failure> check_duplicates(const cif::Block& block) {
         const std::string lower = gemmi::to_lower(tag);
         const auto [at, inserted] = first_line.emplace(lower, line);
         if (inserted || !describes_structure(lower)) return std::nullopt;
-        std::string text = "the tag " + tag + " is given twice";
-        if (at->second > 0) {
-            text += " (first on line ";
-            text += decimal(static_cast<std::size_t>(at->second));
-            text += ')';
-        }
-        text += "; it describes the structure, so the file is ambiguous";
-        return Failure{std::move(text), line > 0 ? static_cast<std::size_t>(line) : 0};
+        const std::string first =
+            at->second > 0 ? " (first on line " + decimal(static_cast<std::size_t>(at->second)) + ")" : std::string();
+        return Failure{text("the tag ", input(tag), " is given twice", first,
+                            "; it describes the structure, so the file is ambiguous"),
+                       line > 0 ? static_cast<std::size_t>(line) : 0};
     };
     for (const cif::Item& item : block.items) {
         if (item.type == cif::ItemType::Pair) {
@@ -180,22 +167,24 @@ Result<std::array<double, 6>> read_cell(cif::Block& block) {
     for (std::size_t i = 0; i < VALUES.size(); ++i) {
         const Value& v = VALUES[i];
         const cif::Column column = block.find_values(v.tag);
-        std::string text = std::string(v.what) + ' ' + v.tag;
+        const std::string named = std::string(v.what) + ' ' + v.tag;
         if (column.item() == nullptr || column.length() == 0 || cif::is_null(column.at(0))) {
-            return Failure{text + " is missing", line_of(column)};
+            return Failure{text(named, " is missing"), line_of(column)};
         }
         const std::string& raw = column.at(0);
         const std::optional<double> value = finite_number(raw);
-        if (!value) return Failure{text + ' ' + backticked(raw) + " is not a number", line_of(column)};
+        if (!value) return Failure{text(named, ' ', input(raw), " is not a number"), line_of(column)};
         if (v.angle && !(*value > 0.0 && *value < 180.0)) {
-            return Failure{text + ' ' + backticked(raw) + " is not between 0 and 180 degrees", line_of(column)};
+            return Failure{text(named, ' ', input(raw), " is not between 0 and 180 degrees"), line_of(column)};
         }
-        if (!v.angle && !(*value > 0.0)) return Failure{text + ' ' + backticked(raw) + " is not above 0", line_of(column)};
+        if (!v.angle && !(*value > 0.0)) {
+            return Failure{text(named, ' ', input(raw), " is not above 0"), line_of(column)};
+        }
         cell[i] = *value;
     }
     const gemmi::UnitCell unit_cell(cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]);
     if (!(unit_cell.volume > 0.0) || !std::isfinite(unit_cell.volume)) {
-        return Failure{"the cell lengths and angles do not describe a cell", 0};
+        return Failure{text("the cell lengths and angles do not describe a cell"), 0};
     }
     return cell;
 }
@@ -227,14 +216,13 @@ std::array<double, 3> applied(const gemmi::Op& op, const std::array<double, 3>& 
     return out;
 }
 
-GemmiStructure read_structure(std::string_view text, const std::string& source, int last_atomic_number) {
+GemmiStructure read_structure(std::string_view cif_text, const std::string& source, int last_atomic_number) {
     GemmiStructure out;
     const auto fail = [&out](Failure f) {
-        out.failure = std::move(f.what);
-        out.failure_line = f.line;
+        out.failure = std::move(f);
         return std::move(out);
     };
-    Result<cif::Document> document = parse_document(text, source);
+    Result<cif::Document> document = parse_document(cif_text, source);
     if (Failure* f = failed(document)) return fail(std::move(*f));
     Result<cif::Block*> found = atom_site_block(std::get<cif::Document>(document));
     if (Failure* f = failed(found)) return fail(std::move(*f));
@@ -270,24 +258,24 @@ GemmiStructure read_structure(std::string_view text, const std::string& source, 
 
 }  // namespace
 
-GemmiStructure read_with_gemmi(std::string_view text, const std::string& source, int last_atomic_number) noexcept {
+GemmiStructure read_with_gemmi(std::string_view cif_text, const std::string& source,
+                               int last_atomic_number) noexcept {
     try {
         try {
-            return read_structure(text, source, last_atomic_number);
+            return read_structure(cif_text, source, last_atomic_number);
         } catch (const std::bad_alloc&) {
             GemmiStructure out;
-            out.failure = "not enough memory to read the structure";
+            out.out_of_memory = true;
             return out;
         } catch (const std::exception& e) {
             GemmiStructure out;
-            out.failure = e.what();
+            out.failure.what = text(e.what());
             return out;
         }
     } catch (...) {
-        // Reporting the failure ran out of memory too; this text is short
-        // enough to be stored without allocating.
+        // Reporting the failure ran out of memory too; a flag needs no memory.
         GemmiStructure out;
-        out.failure = "out of memory";
+        out.out_of_memory = true;
         return out;
     }
 }

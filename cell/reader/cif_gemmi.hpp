@@ -9,8 +9,8 @@
 // C++20 or later (a std::vector of a type still incomplete where it is used),
 // so the files behind this header form a library built as C++17 while the
 // rest of the program is C++23. Only the structs below cross between the two
-// standards, and they hold nothing but int, double, std::size_t, std::string
-// and std::vector: libstdc++ gives these one layout and one calling convention
+// standards, and they hold nothing but bool, int, double, std::size_t,
+// std::string and std::vector: libstdc++ gives these one layout and one calling convention
 // in every language standard (its dual-ABI switch, not -std, decides the
 // string layout). Library types whose implementation changes with the
 // standard never cross: libstdc++ builds std::variant and std::optional on a
@@ -38,12 +38,25 @@ struct GemmiImage {
     double fract[3] = {0, 0, 0};
 };
 
+// A text for a message, in pieces: the reader's own words at even indexes and
+// pieces of the input at odd ones, which the C++23 side quotes as every
+// message of the program quotes the input (support::quoted). {"the space group
+// ", "P 7", " is not known"} reads: the space group "P 7" is not known.
+struct GemmiText {
+    std::vector<std::string> pieces;
+};
+
+// What went wrong, and the 1-based line gemmi names (0 when none).
+struct GemmiFailure {
+    GemmiText what;
+    std::size_t line = 0;
+};
+
 struct GemmiStructure {
     bool read = false;  // the structure was read; the rest is meaningless otherwise
-    // What went wrong, quoting the text at fault, when it was not read;
-    // `failure_line` is the 1-based line gemmi names, 0 when none.
-    std::string failure;
-    std::size_t failure_line = 0;
+    // Why it was not read: memory ran out, or the failure.
+    bool out_of_memory = false;
+    GemmiFailure failure;
 
     double lengths[3] = {0, 0, 0};  // Å
     double angles[3] = {0, 0, 0};   // degrees
@@ -52,11 +65,11 @@ struct GemmiStructure {
     // identity) first, then its images under the other operations in the
     // group's order. Images that fall on one point are all listed.
     std::vector<GemmiImage> images;
-    std::vector<std::string> warnings;  // bare texts, in the order found
+    std::vector<GemmiText> warnings;  // bare texts, in the order found
 };
 
 // Elements above `last_atomic_number` are refused as outside the table;
 // `source` names the text inside gemmi's messages only. Never throws.
-GemmiStructure read_with_gemmi(std::string_view text, const std::string& source, int last_atomic_number) noexcept;
+GemmiStructure read_with_gemmi(std::string_view cif_text, const std::string& source, int last_atomic_number) noexcept;
 
 }  // namespace cell::cif_detail

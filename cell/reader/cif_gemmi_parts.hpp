@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -22,12 +23,7 @@ namespace cell::cif_detail {
 
 namespace cif = gemmi::cif;
 
-// What went wrong, quoting the text at fault, and the 1-based line gemmi
-// names (0 when none).
-struct Failure {
-    std::string what;
-    std::size_t line = 0;
-};
+using Failure = GemmiFailure;
 
 template <class T>
 using Result = std::variant<T, Failure>;
@@ -37,8 +33,30 @@ Failure* failed(Result<T>& result) {
     return std::get_if<Failure>(&result);
 }
 
-// `text` between backticks, as every message quotes the input.
-std::string backticked(std::string_view text);
+// A piece of the input in a message's text.
+struct Input {
+    std::string_view text;
+};
+[[nodiscard]] inline Input input(std::string_view text) { return Input{text}; }
+
+// A message's text from the reader's own words (anything a std::string can be
+// appended) and pieces of the input: text("the space group ", input(symbol),
+// " is not known").
+template <class... Parts>
+GemmiText text(const Parts&... parts) {
+    GemmiText out;
+    out.pieces.emplace_back();
+    const auto add = [&out](const auto& part) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(part)>, Input>) {
+            out.pieces.emplace_back(part.text);
+            out.pieces.emplace_back();
+        } else {
+            out.pieces.back() += part;
+        }
+    };
+    (add(parts), ...);
+    return out;
+}
 
 // `value` in decimal.
 std::string decimal(std::size_t value);
@@ -58,7 +76,7 @@ std::optional<double> finite_number(const std::string& text);
 // when the number alone or nothing gave the group. `alpha` and `gamma` tell a
 // rhombohedral R symbol's two settings apart.
 Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double alpha, double gamma,
-                                                      std::vector<std::string>& warnings);
+                                                      std::vector<GemmiText>& warnings);
 
 // An atom site as the file gives it.
 struct SiteRow {
@@ -70,6 +88,6 @@ struct SiteRow {
 // Appends a warning for each row skipped as a residual-density peak and one
 // when the file gives magnetic moments.
 Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_number,
-                                        std::vector<std::string>& warnings);
+                                        std::vector<GemmiText>& warnings);
 
 }  // namespace cell::cif_detail

@@ -26,7 +26,7 @@ bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 std::optional<int> element_of(const std::string& symbol, int last_atomic_number) {
     if (symbol.empty() || !is_letter(symbol[0])) return std::nullopt;
     if (symbol.size() == 1 || !is_letter(symbol[1])) {
-        const char first = static_cast<char>(symbol[0] & ~0x20);
+        const char first = gemmi::alpha_up(symbol[0]);
         if (first == 'D' || first == 'T') return 1;
     }
     // Only the leading letters go to gemmi, which tests the second character
@@ -46,12 +46,12 @@ std::optional<int> element_of(const std::string& symbol, int last_atomic_number)
 // either case, before any digits or charge), else empty.
 std::string isotope_of(const std::string& symbol) {
     if (symbol.empty() || (symbol.size() > 1 && is_letter(symbol[1]))) return {};
-    const char first = static_cast<char>(symbol[0] & ~0x20);
+    const char first = gemmi::alpha_up(symbol[0]);
     if (first == 'D' || first == 'T') return std::string(1, first);
     return {};
 }
 
-std::string warning_for_moments(cif::Block& block) {
+bool has_moments(cif::Block& block) {
     const std::string prefix = "_atom_site_moment";
     bool found = false;
     for (const cif::Item& item : block.items) {
@@ -59,25 +59,24 @@ std::string warning_for_moments(cif::Block& block) {
         if (item.type != cif::ItemType::Loop) continue;
         for (const std::string& tag : item.loop.tags) found = found || gemmi::istarts_with(tag, prefix);
     }
-    if (!found) return {};
-    return "magnetic moments (_atom_site_moment) are not carried over; the spins written are the element table's";
+    return found;
 }
 
 }  // namespace
 
 Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_number,
-                                        std::vector<std::string>& warnings) {
+                                        std::vector<GemmiText>& warnings) {
     for (const char* tag : {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"}) {
         if (block.find_values(tag).item() == nullptr) {
-            return Failure{std::string("the atom sites have no ") + tag + " column", 0};
+            return Failure{text("the atom sites have no ", tag, " column"), 0};
         }
     }
     enum { X, Y, Z, Label, Symbol, Occupancy };
     cif::Table table =
         block.find("_atom_site_", {"fract_x", "fract_y", "fract_z", "?label", "?type_symbol", "?occupancy"});
-    if (!table.ok()) return Failure{"the atom site columns _atom_site_fract_x, _y and _z are not in one loop", 0};
+    if (!table.ok()) return Failure{text("the atom site columns _atom_site_fract_x, _y and _z are not in one loop"), 0};
     if (!table.has_column(Label) && !table.has_column(Symbol)) {
-        return Failure{"the atom sites have neither an _atom_site_label nor an _atom_site_type_symbol column", 0};
+        return Failure{text("the atom sites have neither an _atom_site_label nor an _atom_site_type_symbol column"), 0};
     }
 
     std::vector<SiteRow> sites;
@@ -95,7 +94,6 @@ Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_numbe
             label += '#';
             label += decimal(row_number);
         }
-        const std::string prefix = "site " + label;
 
         // Without a type symbol the label names the element. A row whose type
         // is unknown ('?', '.') and whose label starts with no element symbol
@@ -104,7 +102,7 @@ Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_numbe
         const std::string& element_text = has_symbol ? symbol : label;
         if (!has_symbol && table.has_column(Symbol) &&
             (label.empty() || !is_upper(label[0]) || !element_of(label, last_atomic_number))) {
-            warnings.push_back("skipped site " + label + ": not an atom");
+            warnings.push_back(text("skipped site ", input(label), ": not an atom"));
             continue;
         }
 
@@ -112,29 +110,37 @@ Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_numbe
         for (const int axis : {X, Y, Z}) {
             const std::string& raw = row[static_cast<std::size_t>(axis)];
             const std::optional<double> value = finite_number(raw);
-            if (!value) return Failure{prefix + ": coordinate " + backticked(raw) + " is not a number", 0};
+            if (!value) return Failure{text("site ", input(label), ": coordinate ", input(raw), " is not a number"), 0};
             site.fract[static_cast<std::size_t>(axis)] = *value;
         }
 
         if (row.has2(Occupancy)) {
             const std::string& raw = row[Occupancy];
             const std::optional<double> occupancy = finite_number(raw);
-            if (!occupancy) return Failure{prefix + ": occupancy " + backticked(raw) + " is not a number", 0};
+            if (!occupancy) {
+                return Failure{text("site ", input(label), ": occupancy ", input(raw), " is not a number"), 0};
+            }
             if (*occupancy < 1.0) {
-                return Failure{prefix + " has occupancy " + backticked(raw) +
-                                   "; a partly occupied site cannot be written as one ion",
+                return Failure{text("site ", input(label), " has occupancy ", input(raw),
+                                    "; a partly occupied site cannot be written as one ion"),
                                0};
             }
         }
 
         const std::optional<int> element = element_of(element_text, last_atomic_number);
-        if (!element) return Failure{prefix + ": element " + backticked(element_text) + " is not in the element table", 0};
+        if (!element) {
+            return Failure{
+                text("site ", input(label), ": element ", input(element_text), " is not in the element table"), 0};
+        }
         site.site.label = label;
         site.site.atomic_number = *element;
         site.site.isotope = isotope_of(element_text);
         sites.push_back(std::move(site));
     }
-    if (std::string warning = warning_for_moments(block); !warning.empty()) warnings.push_back(std::move(warning));
+    if (has_moments(block)) {
+        warnings.push_back(text("magnetic moments (_atom_site_moment) are not carried over; the spins written are the ",
+                                "element table's"));
+    }
     return sites;
 }
 

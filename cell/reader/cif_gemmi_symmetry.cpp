@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <new>
@@ -24,12 +25,16 @@ constexpr std::size_t MAX_OPERATION_LENGTH = 80;
 constexpr std::size_t MAX_OPERATION_DIGITS = 2;
 
 Failure bad_operation(const std::string& triplet, std::string_view why, std::size_t line) {
-    return Failure{"the symmetry operation " + backticked(triplet) + " cannot be used: " + std::string(why), line};
+    return Failure{text("the symmetry operation ", input(triplet), " cannot be used: ", why), line};
 }
 
-// One operation. A magnetic operation carries time reversal as a fourth part
-// ("x,y,z,+1"); with `magnetic` that part is dropped and the spatial part kept.
-Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, bool magnetic) {
+// What a listed operation is: a spatial one ("x,y,z"), or a magnetic one,
+// which carries time reversal as a fourth part ("x,y,z,+1").
+enum class Listed : std::uint8_t { Spatial, Magnetic };
+
+// One operation; of a magnetic one, the fourth part is dropped and the spatial
+// part kept.
+Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, Listed listed) {
     std::string triplet = cif::as_string(raw);
     if (triplet.size() > MAX_OPERATION_LENGTH) return bad_operation(triplet, "it is too long", line);
     std::size_t run = 0;
@@ -38,7 +43,7 @@ Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, bool 
         if (run > MAX_OPERATION_DIGITS) return bad_operation(triplet, "a number in it is too large", line);
     }
     std::string spatial = triplet;
-    if (magnetic) {
+    if (listed == Listed::Magnetic) {
         const std::size_t comma = triplet.find(',', triplet.find(',', triplet.find(',') + 1) + 1);
         if (comma == std::string::npos) {
             return bad_operation(triplet, "a magnetic operation has four parts, the last for time reversal", line);
@@ -73,21 +78,19 @@ Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, bool 
 // Every value of the first of `tags` the block has as operations; an empty list
 // when it has none.
 Result<std::vector<gemmi::Op>> listed_operations(cif::Block& block, std::initializer_list<const char*> tags,
-                                                 bool magnetic, std::size_t& line) {
+                                                 Listed listed, std::size_t& line) {
     for (const char* tag : tags) {
         const cif::Column column = block.find_values(tag);
         if (column.item() == nullptr || column.length() == 0) continue;
         line = line_of(column);
         const std::size_t count = static_cast<std::size_t>(column.length());
         if (count > MAX_OPERATIONS) {
-            std::string text = "the file gives ";
-            text += decimal(count);
-            text += " symmetry operations; a space group has at most 192";
-            return Failure{std::move(text), line};
+            return Failure{
+                text("the file gives ", decimal(count), " symmetry operations; a space group has at most 192"), line};
         }
         std::vector<gemmi::Op> ops;
         for (const std::string& raw : column) {
-            Result<gemmi::Op> op = read_operation(raw, line, magnetic);
+            Result<gemmi::Op> op = read_operation(raw, line, listed);
             if (Failure* f = failed(op)) return std::move(*f);
             ops.push_back(std::get<gemmi::Op>(op));
         }
@@ -117,9 +120,8 @@ std::optional<Failure> check_group(const std::vector<gemmi::Op>& ops, std::size_
         for (const gemmi::Op& b : ops) {
             const gemmi::Op product = a * b;
             if (std::binary_search(sorted.begin(), sorted.end(), product)) continue;
-            return Failure{"the symmetry operations do not form a group: " + backticked(a.triplet()) + " after " +
-                               backticked(b.triplet()) + " gives " + backticked(product.triplet()) +
-                               ", which is not listed",
+            return Failure{text("the symmetry operations do not form a group: ", input(a.triplet()), " after ",
+                                input(b.triplet()), " gives ", input(product.triplet()), ", which is not listed"),
                            line};
         }
     }
@@ -152,9 +154,9 @@ std::string hall_key(std::string_view symbol) {
         }
         if (blank && !key.empty()) key += ' ';
         blank = false;
-        key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        key += c;
     }
-    return key;
+    return gemmi::to_lower(std::move(key));
 }
 
 // The space-group setting of gemmi's table with this Hall symbol. Only the
@@ -179,11 +181,11 @@ bool origin_choice_missing(const std::string& symbol, const gemmi::SpaceGroup& g
 }  // namespace
 
 Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double alpha, double gamma,
-                                                      std::vector<std::string>& warnings) {
+                                                      std::vector<GemmiText>& warnings) {
     std::size_t line = 0;
     Result<std::vector<gemmi::Op>> listed = listed_operations(
         block, {"_space_group_symop_operation_xyz", "_space_group_symop.operation_xyz", "_symmetry_equiv_pos_as_xyz"},
-        false, line);
+        Listed::Spatial, line);
     if (failed(listed)) return listed;
     if (!std::get<std::vector<gemmi::Op>>(listed).empty()) {
         std::vector<gemmi::Op> ops = identity_first(std::get<std::vector<gemmi::Op>>(listed));
@@ -194,19 +196,19 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
     if (const std::string* hall = first_value(block, {"_space_group_name_Hall", "_symmetry_space_group_name_Hall"})) {
         const std::string symbol = cif::as_string(*hall);
         if (const gemmi::SpaceGroup* group = tabulated_hall(symbol)) return group_operations(*group);
-        return Failure{"the Hall symbol " + backticked(symbol) + " is not known", 0};
+        return Failure{text("the Hall symbol ", input(symbol), " is not known"), 0};
     }
 
     if (const std::string* hm = first_value(
             block, {"_space_group_name_H-M_alt", "_symmetry_space_group_name_H-M", "_space_group_name_H-M_ref"})) {
         const std::string symbol = cif::as_string(*hm);
         const gemmi::SpaceGroup* group = gemmi::find_spacegroup_by_name(symbol, alpha, gamma);
-        if (group == nullptr) return Failure{"the space group " + backticked(symbol) + " is not known", 0};
+        if (group == nullptr) return Failure{text("the space group ", input(symbol), " is not known"), 0};
         if (origin_choice_missing(symbol, *group)) {
-            return Failure{"the space group " + backticked(symbol) +
-                               " has two origin choices and the file does not say which; write " +
-                               backticked(std::string(group->hm) + ":1") + " or " +
-                               backticked(std::string(group->hm) + ":2") + ", or list the operations",
+            const std::string setting = group->hm;
+            return Failure{text("the space group ", input(symbol),
+                                " has two origin choices and the file does not say which; write ",
+                                input(setting + ":1"), " or ", input(setting + ":2"), ", or list the operations"),
                            0};
         }
         return group_operations(*group);
@@ -215,13 +217,14 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
     // The spatial parts of the magnetic operations, each combined with each
     // centring; time reversal does not move atoms.
     Result<std::vector<gemmi::Op>> magnetic = listed_operations(
-        block, {"_space_group_symop_magn_operation.xyz", "_space_group_symop.magn_operation_xyz"}, true, line);
+        block, {"_space_group_symop_magn_operation.xyz", "_space_group_symop.magn_operation_xyz"}, Listed::Magnetic,
+        line);
     if (failed(magnetic)) return magnetic;
     if (!std::get<std::vector<gemmi::Op>>(magnetic).empty()) {
         std::size_t centring_line = 0;
         Result<std::vector<gemmi::Op>> centrings = listed_operations(
-            block, {"_space_group_symop_magn_centering.xyz", "_space_group_symop.magn_centering_xyz"}, true,
-            centring_line);
+            block, {"_space_group_symop_magn_centering.xyz", "_space_group_symop.magn_centering_xyz"},
+            Listed::Magnetic, centring_line);
         if (failed(centrings)) return centrings;
         std::vector<gemmi::Op> all;
         for (const gemmi::Op& centring : identity_first(std::get<std::vector<gemmi::Op>>(centrings))) {
@@ -229,7 +232,7 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
         }
         std::vector<gemmi::Op> ops = identity_first(all);
         if (ops.size() > MAX_OPERATIONS) {
-            return Failure{"the magnetic operations and centrings give more than 192 symmetry operations", line};
+            return Failure{text("the magnetic operations and centrings give more than 192 symmetry operations"), line};
         }
         if (std::optional<Failure> f = check_group(ops, line)) return std::move(*f);
         return ops;
@@ -238,17 +241,15 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
     if (const std::string* number = first_value(block, {"_space_group_IT_number", "_symmetry_Int_Tables_number"})) {
         const double value = cif::as_number(*number);
         if (!(value >= 1 && value <= 230 && value == std::floor(value))) {
-            return Failure{"the space group number " + backticked(*number) + " is not between 1 and 230", 0};
+            return Failure{text("the space group number ", input(*number), " is not between 1 and 230"), 0};
         }
         const gemmi::SpaceGroup& group = gemmi::get_spacegroup_reference_setting(static_cast<int>(value));
-        std::string warning = "space group given only by number ";
-        warning += decimal(static_cast<std::size_t>(value));
-        warning += "; its standard setting " + group.xhm() + " was used";
-        warnings.push_back(std::move(warning));
+        warnings.push_back(text("space group given only by number ", decimal(static_cast<std::size_t>(value)),
+                                "; its standard setting ", group.xhm(), " was used"));
         return group_operations(group);
     }
 
-    warnings.emplace_back("no symmetry given; read as P 1");
+    warnings.push_back(text("no symmetry given; read as P 1"));
     return std::vector<gemmi::Op>{gemmi::Op::identity()};
 }
 

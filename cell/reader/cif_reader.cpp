@@ -7,6 +7,7 @@
 #include "cell/close_atoms.hpp"
 #include "cell/reader/cif_gemmi.hpp"
 #include "support/number_text.hpp"
+#include "support/text.hpp"
 
 namespace cell {
 
@@ -19,10 +20,30 @@ int kind_of(const cif_detail::GemmiSite& site) {
     return site.atomic_number * 3 + isotope;
 }
 
+// The gemmi side's text, its pieces of input quoted.
+std::string message_of(const cif_detail::GemmiText& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.pieces.size(); ++i) {
+        if (i % 2 == 1) {
+            support::append_quoted(out, text.pieces[i]);
+        } else {
+            out += text.pieces[i];
+        }
+    }
+    return out;
+}
+
+// The one place a failure of the gemmi side becomes the program's error.
+support::Error error_of(const cif_detail::GemmiStructure& read) {
+    if (read.out_of_memory) return support::Error::at_line(0, "not enough memory to read the structure");
+    return support::Error::at_line(read.failure.line, message_of(read.failure.what));
+}
+
 support::Error close_sites(const cif_detail::GemmiStructure& read, std::size_t first, std::size_t second,
                            double distance) {
-    return support::Error::at_line(0, "sites " + read.sites[first].label + " and " + read.sites[second].label +
-                                          " are " + support::fixed(distance, 2) + " Å apart");
+    return support::Error::at_line(0, "sites " + support::quoted(read.sites[first].label) + " and " +
+                                          support::quoted(read.sites[second].label) + " are " +
+                                          support::fixed(distance, 2) + " Å apart");
 }
 
 // One SPECIES_MASS row per hydrogen isotope among the ions, in order of first
@@ -45,7 +66,7 @@ std::vector<CellEntries> isotope_masses(const std::vector<IonicPosition>& ions) 
 std::expected<StructureRead, support::Error> read(std::string_view text, std::string_view file_name) {
     cif_detail::GemmiStructure read = cif_detail::read_with_gemmi(
         text, std::string(file_name), static_cast<int>(periodic_table::ELEMENT_COUNT));
-    if (!read.read) return std::unexpected(support::Error::at_line(read.failure_line, std::move(read.failure)));
+    if (!read.read) return std::unexpected(error_of(read));
 
     LatticeParamBlock lattice{LatticeABC{{read.lengths[0], read.lengths[1], read.lengths[2]},
                                          {read.angles[0], read.angles[1], read.angles[2]}},
@@ -93,8 +114,11 @@ std::expected<StructureRead, support::Error> read(std::string_view text, std::st
         ions.positions.push_back(std::move(ion));
     }
     std::vector<CellEntries> entries = isotope_masses(ions.positions);
+    std::vector<std::string> warnings;
+    warnings.reserve(read.warnings.size());
+    for (const cif_detail::GemmiText& warning : read.warnings) warnings.push_back(message_of(warning));
     return StructureRead{CellDocument(std::move(lattice), std::move(ions), std::move(entries)), {},
-                         std::move(read.warnings), {}};
+                         std::move(warnings), {}};
 }
 
 }  // namespace

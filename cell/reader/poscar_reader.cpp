@@ -10,15 +10,17 @@
 #include <utility>
 #include <vector>
 
-#include "cell/reader/line_words.hpp"
+#include "cell/reader/word_values.hpp"
 #include "support/number_text.hpp"
+#include "support/text.hpp"
+#include "support/tokenizer.hpp"
 
 namespace cell {
 
 namespace {
 
-using line_words::finite_number;
-using line_words::quoted;
+using word_values::finite_number;
+using support::quoted;
 using support::Error;
 
 // The smallest volume of a cell, as a fraction of the product of its
@@ -32,7 +34,7 @@ constexpr std::string_view AFTER_POSITIONS = "the lines after the positions (vel
 // T or F in either case, then anything.
 bool is_flag(std::string_view word) {
     if (word.starts_with('.')) word.remove_prefix(1);
-    return !word.empty() && (word.front() == 'T' || word.front() == 't' || word.front() == 'F' || word.front() == 'f');
+    return !word.empty() && (support::ascii_upper(word.front()) == 'T' || support::ascii_upper(word.front()) == 'F');
 }
 
 double length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -46,6 +48,16 @@ struct Species {
     ElementSymbol element;
     std::uint64_t count;
 };
+
+using support::Line;
+using support::Word;
+using support::Words;
+
+// A line's text trimmed, as a word, for quoting a whole line.
+Word trimmed(const Line& line) {
+    const std::string_view text = support::trim(line.text);
+    return Word{text, line.column_of(text)};
+}
 
 class PoscarReader {
 public:
@@ -69,8 +81,15 @@ public:
     }
 
 private:
-    std::unexpected<Error> fail(std::string what) const {
-        return std::unexpected(Error::at_line(lines_.number(), std::move(what)));
+    // The error at a line and column (0: the whole line, or several).
+    static std::unexpected<Error> fail_at(std::size_t line, std::size_t column, std::string what) {
+        Error error = Error::at_line(line, std::move(what));
+        error.column = column;
+        return std::unexpected(std::move(error));
+    }
+    // The error at a word of the line read last.
+    std::unexpected<Error> fail(Word at, std::string what) const {
+        return fail_at(lines_.number(), at.column, std::move(what));
     }
 
     // A value times the scale factor; nothing when the product overflows or
@@ -82,13 +101,12 @@ private:
     }
 
     // The next line; an error naming the line that is missing, `what`.
-    std::expected<std::string_view, Error> need(std::string_view what) {
-        const std::optional<std::string_view> line = lines_.next();
-        if (!line) {
-            return std::unexpected(
-                Error::at_line(lines_.number() + 1, "the file ends before the " + std::string(what)));
+    std::expected<Line, Error> need(std::string_view what) {
+        const std::optional<Line> line = lines_.next();
+        if (!line) return fail_at(lines_.number() + 1, 0, "the file ends before the " + std::string(what));
+        if (const std::size_t cr = line->text.find('\r'); cr != std::string_view::npos) {
+            return fail_at(line->number, line->column_at(cr), "carriage return inside the line");
         }
-        if (line_words::has_carriage_return(*line)) return fail("carriage return inside the line");
         return *line;
     }
 
@@ -97,24 +115,27 @@ private:
 
         auto scale_line = need("scale line");
         if (!scale_line) return std::unexpected(std::move(scale_line.error()));
-        const std::string_view scale_text = line_words::trim_blanks(*scale_line);
-        if (line_words::count_words(scale_text) != 1) return fail("expected one scale, found " + quoted(scale_text));
-        const auto scale = finite_number(scale_text);
-        if (!scale) return fail("scale " + scale.error());
-        if (*scale == 0) return fail("the scale " + quoted(scale_text) + " is 0");
+        const Word scale_text = trimmed(*scale_line);
+        if (support::count_words(scale_text.text) != 1) {
+            return fail(scale_text, "expected one scale, found " + quoted(scale_text.text));
+        }
+        const auto scale = finite_number(scale_text.text);
+        if (!scale) return fail(scale_text, "scale " + scale.error());
+        if (*scale == 0) return fail(scale_text, "the scale " + quoted(scale_text.text) + " is 0");
         const std::size_t scale_number = lines_.number();
 
         for (Vec3& row : lattice_) {
             auto line = need("lattice row");
             if (!line) return std::unexpected(std::move(line.error()));
-            line_words::Words words(*line);
-            const auto [texts, count] = line_words::first_words<3>(words);
+            Words words(*line);
+            const auto [texts, count] = support::first_words<3>(words);
             if (count != 3) {
-                return fail("expected 3 numbers in a lattice row, found " + quoted(line_words::trim_blanks(*line)));
+                const Word whole = trimmed(*line);
+                return fail(whole, "expected 3 numbers in a lattice row, found " + quoted(whole.text));
             }
             for (std::size_t i = 0; i < 3; ++i) {
-                auto value = finite_number(texts[i]);
-                if (!value) return fail(std::move(value.error()));
+                auto value = finite_number(texts[i].text);
+                if (!value) return fail(texts[i], std::move(value.error()));
                 row[i] = *value;
             }
         }
@@ -125,16 +146,16 @@ private:
         rows += " to ";
         support::append_unsigned(rows, scale_number + 3);
         if (!std::isfinite(volume) || !std::isfinite(lengths)) {
-            return std::unexpected(Error::at_line(scale_number + 1, rows + ") are too large to compute with"));
+            return fail_at(scale_number + 1, 0, rows + ") are too large to compute with");
         }
         if (!(volume > LEAST_VOLUME_FRACTION * lengths)) {
-            return std::unexpected(Error::at_line(scale_number + 1, rows + ") give a cell of no volume"));
+            return fail_at(scale_number + 1, 0, rows + ") give a cell of no volume");
         }
         // A negative scale is the volume the cell must have.
         factor_ = *scale > 0 ? *scale : std::cbrt(-*scale / volume);
         const auto out_of_range = [&] {
-            return std::unexpected(Error::at_line(
-                scale_number, "the scale " + quoted(scale_text) + " takes the cell out of the range of numbers"));
+            return fail_at(scale_number, scale_text.column,
+                           "the scale " + quoted(scale_text.text) + " takes the cell out of the range of numbers");
         };
         for (Vec3& row : lattice_) {
             for (double& x : row) {
@@ -153,80 +174,82 @@ private:
     std::expected<void, Error> read_species() {
         auto species_line = need("species line (element symbols)");
         if (!species_line) return std::unexpected(std::move(species_line.error()));
-        const std::string_view symbols = line_words::trim_blanks(*species_line);
-        if (symbols.empty()) return fail("expected the species line (element symbols), found an empty line");
+        const Word symbols = trimmed(*species_line);
+        if (symbols.empty()) {
+            return fail(symbols, "expected the species line (element symbols), found an empty line");
+        }
         bool all_whole = true;
-        line_words::Words words(symbols);
-        for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
-            all_whole = all_whole && line_words::whole_number(word).has_value();
+        Words words(*species_line);
+        for (Word word = words.next(); !word.empty(); word = words.next()) {
+            all_whole = all_whole && word_values::whole_number(word.text).has_value();
         }
         if (all_whole) {
-            return fail("the species line is missing (a VASP 4 file?): found the counts " + quoted(symbols) +
-                        "; add a line of element symbols above them");
+            return fail(symbols, "the species line is missing (a VASP 4 file?): found the counts " +
+                                     quoted(symbols.text) + "; add a line of element symbols above them");
         }
-        words = line_words::Words(symbols);
-        for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
-            const std::optional<ElementSymbol> element = line_words::element_symbol(word);
-            if (!element) return fail("unknown element " + quoted(word) + " on the species line");
+        words = Words(*species_line);
+        for (Word word = words.next(); !word.empty(); word = words.next()) {
+            const std::optional<ElementSymbol> element = word_values::element_symbol(word.text);
+            if (!element) return fail(word, "unknown element " + quoted(word.text) + " on the species line");
             species_.push_back({*element, 0});
         }
 
         auto counts_line = need("counts line");
         if (!counts_line) return std::unexpected(std::move(counts_line.error()));
-        counts_text_ = line_words::trim_blanks(*counts_line);
+        counts_ = trimmed(*counts_line);
         counts_number_ = lines_.number();
-        const std::size_t count = line_words::count_words(counts_text_);
+        const std::size_t count = support::count_words(counts_.text);
         if (count != species_.size()) {
             std::string what;
             support::append_unsigned(what, count);
             what += count == 1 ? " count for " : " counts for ";
             support::append_unsigned(what, species_.size());
             what += " species: ";
-            return fail(what + quoted(counts_text_));
+            return fail(counts_, what + quoted(counts_.text));
         }
-        words = line_words::Words(counts_text_);
+        words = Words(*counts_line);
         for (Species& s : species_) {
-            const std::string_view word = words.next();
-            const std::optional<std::uint64_t> n = line_words::whole_number(word);
-            if (!n) return fail("count " + quoted(word) + " is not a whole number");
+            const Word word = words.next();
+            const std::optional<std::uint64_t> n = word_values::whole_number(word.text);
+            if (!n) return fail(word, "count " + quoted(word.text) + " is not a whole number");
             s.count = *n;
             total_ = *n > std::numeric_limits<std::uint64_t>::max() - total_ ? std::numeric_limits<std::uint64_t>::max()
                                                                              : total_ + *n;
         }
-        if (total_ == 0) return fail("the counts " + quoted(counts_text_) + " give no atoms");
+        if (total_ == 0) return fail(counts_, "the counts " + quoted(counts_.text) + " give no atoms");
         return read_mode();
     }
 
     std::expected<void, Error> read_mode() {
         auto mode = need("Direct or Cartesian line");
         if (!mode) return std::unexpected(std::move(mode.error()));
-        std::string_view text = line_words::trim_blanks(*mode);
-        if (text.starts_with('S') || text.starts_with('s')) {
+        Word text = trimmed(*mode);
+        if (!text.empty() && support::ascii_upper(text.text.front()) == 'S') {
             selective_ = true;
             not_carried_over_.emplace_back(SELECTIVE_DYNAMICS);
             mode = need("Direct or Cartesian line");
             if (!mode) return std::unexpected(std::move(mode.error()));
-            text = line_words::trim_blanks(*mode);
+            text = trimmed(*mode);
         }
-        const char first = text.empty() ? '\0' : text.front();
-        if (first == 'D' || first == 'd') {
+        const char first = text.empty() ? '\0' : support::ascii_upper(text.text.front());
+        if (first == 'D') {
             cartesian_ = false;
-        } else if (first == 'C' || first == 'c' || first == 'K' || first == 'k') {
+        } else if (first == 'C' || first == 'K') {
             cartesian_ = true;
         } else {
-            return fail("expected Direct or Cartesian, found " + quoted(text));
+            return fail(text, "expected Direct or Cartesian, found " + quoted(text.text));
         }
         return {};
     }
 
     // The error for position lines that end before the counts' total.
     std::unexpected<Error> too_few(std::uint64_t found) const {
-        std::string what = "the counts " + quoted(counts_text_) + " give ";
+        std::string what = "the counts " + quoted(counts_.text) + " give ";
         support::append_unsigned(what, total_);
         what += " atoms, but ";
         support::append_unsigned(what, found);
         what += found == 1 ? " position line follows" : " position lines follow";
-        return std::unexpected(Error::at_line(counts_number_, std::move(what)));
+        return fail_at(counts_number_, counts_.column, std::move(what));
     }
 
     std::expected<void, Error> read_positions() {
@@ -234,18 +257,20 @@ private:
         std::uint64_t read = 0;
         for (const Species& s : species_) {
             for (std::uint64_t k = 0; k < s.count; ++k, ++read) {
-                const std::optional<std::string_view> line = lines_.next();
-                if (!line || line_words::trim_blanks(*line).empty()) return too_few(read);
-                if (line_words::has_carriage_return(*line)) return fail("carriage return inside the line");
+                const std::optional<Line> line = lines_.next();
+                if (!line || support::trim(line->text).empty()) return too_few(read);
+                if (const std::size_t cr = line->text.find('\r'); cr != std::string_view::npos) {
+                    return fail_at(line->number, line->column_at(cr), "carriage return inside the line");
+                }
                 if (auto ion = read_position(*line, s.element, needed); !ion) return ion;
             }
         }
         return {};
     }
 
-    std::expected<void, Error> read_position(std::string_view line, ElementSymbol element, std::size_t needed) {
-        line_words::Words words(line);
-        std::array<std::string_view, 6> texts{};
+    std::expected<void, Error> read_position(const Line& line, ElementSymbol element, std::size_t needed) {
+        Words words(line);
+        std::array<Word, 6> texts{};
         std::size_t count = 0;
         for (; count < needed; ++count) {
             texts[count] = words.next();
@@ -255,40 +280,45 @@ private:
             std::string what =
                 selective_ ? "expected 3 coordinates and 3 T/F flags, found " : "expected 3 coordinates, found ";
             support::append_unsigned(what, count);
-            return fail(what + (count == 1 ? " word" : " words"));
+            return fail(texts[count], what + (count == 1 ? " word" : " words"));
         }
         IonicPosition ion;
         ion.element = element;
-        ion.line = lines_.number();
+        ion.line = line.number;
         for (std::size_t i = 0; i < 3; ++i) {
-            auto value = finite_number(texts[i]);
-            if (!value) return fail(std::move(value.error()));
+            auto value = finite_number(texts[i].text);
+            if (!value) return fail(texts[i], std::move(value.error()));
             ion.coordinates[i] = *value;
             if (cartesian_) {
                 const std::optional<double> scaled = scaled_value(*value);
-                if (!scaled)
-                    return fail("coordinate " + quoted(texts[i]) + " times the scale is out of the range of numbers");
+                if (!scaled) {
+                    return fail(texts[i], "coordinate " + quoted(texts[i].text) +
+                                              " times the scale is out of the range of numbers");
+                }
                 ion.coordinates[i] = *scaled;
             }
         }
         for (std::size_t i = 3; i < needed; ++i) {
-            if (!is_flag(texts[i])) return fail("selective-dynamics flag " + quoted(texts[i]) + " is not T or F");
+            if (!is_flag(texts[i].text)) {
+                return fail(texts[i], "selective-dynamics flag " + quoted(texts[i].text) + " is not T or F");
+            }
         }
         // What may follow: nothing, a comment, or the element and a comment.
         const auto is_comment = [](std::string_view word) {
             return word.empty() || word.starts_with('!') || word.starts_with('#');
         };
-        const std::string_view extra = words.next();
-        if (!is_comment(extra)) {
-            const std::optional<ElementSymbol> named = line_words::element_symbol(extra);
-            if (!named || !is_comment(words.next())) {
-                const auto from = static_cast<std::size_t>(extra.data() - line.data());
-                return fail("unexpected " + quoted(line_words::trim_blanks(line.substr(from))) +
-                            " after the coordinates");
+        const Word extra = words.next();
+        if (!is_comment(extra.text)) {
+            const std::optional<ElementSymbol> named = word_values::element_symbol(extra.text);
+            if (!named || !is_comment(words.next().text)) {
+                const auto from = static_cast<std::size_t>(extra.text.data() - line.text.data());
+                return fail(extra, "unexpected " + quoted(support::trim(line.text.substr(from))) +
+                                       " after the coordinates");
             }
             if (*named != element) {
-                return fail(quoted(extra) + " after the coordinates is not the element the counts give this atom, " +
-                            quoted(periodic_table::to_string(element)));
+                return fail(extra, quoted(extra.text) +
+                                       " after the coordinates is not the element the counts give this atom, " +
+                                       quoted(periodic_table::to_string(element)));
             }
         }
         ions_.push_back(std::move(ion));
@@ -298,30 +328,30 @@ private:
     // After the positions: nothing, a blank line or a line that is no
     // position line; a position line means the counts are too small.
     std::expected<void, Error> read_tail() {
-        const std::optional<std::string_view> next = lines_.next();
+        const std::optional<Line> next = lines_.next();
         if (!next) return {};
-        line_words::Words words(*next);
-        const std::string_view first = words.next();
-        if (!first.empty() && line_words::number(first)) {
-            std::string what = "more position lines than the counts " + quoted(counts_text_) + " give (";
+        Words words(*next);
+        const Word first = words.next();
+        if (!first.empty() && support::parse_real(first.text)) {
+            std::string what = "more position lines than the counts " + quoted(counts_.text) + " give (";
             support::append_unsigned(what, total_);
-            return fail(what + ")");
+            return fail(first, what + ")");
         }
         bool more = !first.empty();
         while (!more) {
-            const std::optional<std::string_view> line = lines_.next();
+            const std::optional<Line> line = lines_.next();
             if (!line) break;
-            more = !line_words::trim_blanks(*line).empty();
+            more = !support::trim(line->text).empty();
         }
         if (more) not_carried_over_.emplace_back(AFTER_POSITIONS);
         return {};
     }
 
-    line_words::Lines lines_;
+    support::Lines lines_;
     Mat3 lattice_{};
     double factor_ = 1.0;
     std::vector<Species> species_;
-    std::string_view counts_text_;
+    Word counts_;
     std::size_t counts_number_ = 0;
     std::uint64_t total_ = 0;
     bool selective_ = false;
@@ -332,6 +362,8 @@ private:
 
 }  // namespace
 
-std::expected<StructureRead, support::Error> read_poscar(std::string_view text) { return PoscarReader(text).read(); }
+std::expected<StructureRead, support::Error> read_poscar(std::string_view text, std::string_view /*file_name*/) {
+    return PoscarReader(text).read();
+}
 
 }  // namespace cell

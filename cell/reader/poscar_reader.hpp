@@ -30,8 +30,9 @@
 // must be the one the counts give it. The position lines end at the count's
 // total; a blank line or a line that is not a position line may follow, and
 // everything from there on (velocities, predictor-corrector data) is not read
-// and named among what is not carried over. Words are separated by spaces and
-// tabs; numbers are read in the shared grammar of support/number_text.hpp.
+// and named among what is not carried over. Words are separated by white
+// space as support/tokenizer.hpp defines it; numbers are read in the shared
+// grammar of support/number_text.hpp.
 //
 // Refused, each at its line and quoting the text at fault: a text that ends
 // early (at the line that is missing); a scale line that is not one finite
@@ -60,6 +61,9 @@ namespace cell {
 // there are no warnings besides what is not carried over. The error names
 // the 1-based line at fault and leaves the file to the caller. Never throws
 // but std::bad_alloc.
-[[nodiscard]] std::expected<StructureRead, support::Error> read_poscar(std::string_view text);
+// The file name is not used: the signature is every reader's
+// (cell/reader/formats.hpp).
+[[nodiscard]] std::expected<StructureRead, support::Error> read_poscar(std::string_view text,
+                                                                       std::string_view file_name = {});
 
 }  // namespace cell

@@ -20,7 +20,8 @@
 // its place in SFAC (1 for the first), the coordinates fractional and kept as
 // written (outside [0, 1) too), the occupancy 1, and the optional spin kept as
 // the ion's own spin (written `SPIN=`). Numbers are read in the shared grammar
-// of support/number_text.hpp; words are separated by spaces and tabs.
+// of support/number_text.hpp; words are separated by white space as
+// support/tokenizer.hpp defines it.
 //
 // Refused, each at its line and quoting the text at fault: a first record
 // other than TITL; a second TITL (one structure per file: a file of several
@@ -48,6 +49,9 @@ namespace cell {
 // carried over and there are no warnings (REM lines are comments). The error
 // names the 1-based line at fault (0 for a text without END or without TITL)
 // and leaves the file to the caller. Never throws but std::bad_alloc.
-[[nodiscard]] std::expected<StructureRead, support::Error> read_res(std::string_view text);
+// The file name is not used: the signature is every reader's
+// (cell/reader/formats.hpp).
+[[nodiscard]] std::expected<StructureRead, support::Error> read_res(std::string_view text,
+                                                                    std::string_view file_name = {});
 
 }  // namespace cell

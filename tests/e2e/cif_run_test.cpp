@@ -38,9 +38,9 @@ TEST(CifRun, EveryTestStructureSeedsBesideACellFile) {
     const auto result = run_tool(dir.path());
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err,
-              "warning: density_peaks.cif: skipped site max: not an atom\n"
-              "warning: density_peaks.cif: skipped site min: not an atom\n"
-              "warning: density_peaks.cif: skipped site Q1: not an atom\n"
+              "warning: density_peaks.cif: skipped site \"max\": not an atom\n"
+              "warning: density_peaks.cif: skipped site \"min\": not an atom\n"
+              "warning: density_peaks.cif: skipped site \"Q1\": not an atom\n"
               "warning: magnetic.cif: magnetic moments (_atom_site_moment) are not carried over; the spins written "
               "are the element table's\n"
               "warning: number_only_P21c.cif: space group given only by number 14; its standard setting P 1 21/c 1 "
@@ -81,19 +81,19 @@ TEST(CifRun, RefusalsNameTheFileAndWriteNothing) {
     };
     const std::vector<Row> rows = {
         {head + "Na1 Na 0 0 0 0.5\n", "a.cif",
-         "site Na1 has occupancy `0.5`; a partly occupied site cannot be written as one ion"},
-        {head + "X1 Qq 0 0 0 1\n", "a.cif", "site X1: element `Qq` is not in the element table"},
+         "site \"Na1\" has occupancy \"0.5\"; a partly occupied site cannot be written as one ion"},
+        {head + "X1 Qq 0 0 0 1\n", "a.cif", "site \"X1\": element \"Qq\" is not in the element table"},
         {no_b + "Na1 Na 0 0 0 1\n", "a.cif", "the cell length _cell_length_b is missing"},
-        {head + "Na1 Na 0.1(x 0 0 1\n", "a.cif", "site Na1: coordinate `0.1(x` is not a number"},
+        {head + "Na1 Na 0.1(x 0 0 1\n", "a.cif", "site \"Na1\": coordinate \"0.1(x\" is not a number"},
         {head + "Na1 Na 0 0 0 1\n" + second + "Cl1 Cl 0 0 0 1\n", "a.cif",
          "the file holds 2 data blocks with atom sites; one is needed"},
         {"data_x\n_cell_length_a 4\n", "a.cif", "no data block with atom sites"},
         {"%BLOCK LATTICE_CART\n", "a.cif:1", "expected block header (data_)"},
         {head + "Na1 Na 0 0 'unterminated\n", "a.cif:15", "unterminated 'string'"},
         // Two elements on one point, and a repeated tag that describes the structure.
-        {head + "Na1 Na 0 0 0 1\nCl1 Cl 0.99 0 0 1\n", "a.cif", "sites Na1 and Cl1 are 0.04 Å apart"},
+        {head + "Na1 Na 0 0 0 1\nCl1 Cl 0.99 0 0 1\n", "a.cif", "sites \"Na1\" and \"Cl1\" are 0.04 Å apart"},
         {head + "Na1 Na 0 0 0 1\n_cell_angle_beta 91\n", "a.cif:16",
-         "the tag _cell_angle_beta is given twice (first on line 6); it describes the structure, so the file "
+         "the tag \"_cell_angle_beta\" is given twice (first on line 6); it describes the structure, so the file "
                "is ambiguous"},
         {"data_x\n_title caf\xe9\n", "a.cif", "UTF-8"},
     };

@@ -163,7 +163,7 @@ TEST(SpeciesRun, AmbiguousRowsAreRefused) {
         std::string text;
     } cases[] = {
         {"two rows for one species", "%BLOCK SPECIES_POT\nSi a/Si.usp\nSi b/Si2.usp\n%ENDBLOCK SPECIES_POT\n",
-         "x.cell:13", "\"Si\""},
+         "x.cell:13:1", "\"Si\""},
         {"two files with one name", "%BLOCK SPECIES_POT\nSi a/Si.usp\nSi:c b/Si.usp\n%ENDBLOCK SPECIES_POT\n",
          "x.cell:13", "\"a/Si.usp\" (Si) and \"b/Si.usp\" (Si:c)"},
         {"a file named like a seed file", "%BLOCK SPECIES_POT\nSi x.param\n%ENDBLOCK SPECIES_POT\n", "x.cell:12",

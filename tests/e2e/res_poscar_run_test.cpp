@@ -80,9 +80,9 @@ TEST(ResPoscarRun, MixedFolderSeedsEveryStructure) {
     EXPECT_EQ(poscar_cell.substr(0, poscar_head.size()), poscar_head);
 }
 
-// --check names every file that cannot be read, at its line, quoting the
+// --check names every file that cannot be read, at its line and column, quoting the
 // text, and writes nothing; a run stops at the first.
-TEST(ResPoscarRun, RefusalsNameTheFileAndLine) {
+TEST(ResPoscarRun, RefusalsNameTheFileLineAndColumn) {
     TempDir dir;
     test_support::add_nacl_potentials(dir);
     dir.write("a.cell", test_support::NACL_CELL);
@@ -99,19 +99,19 @@ TEST(ResPoscarRun, RefusalsNameTheFileAndLine) {
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out, "");
     EXPECT_EQ(check.err,
-              "Error: b.res:6: element \"Xe\" is not in SFAC\n"
+              "Error: b.res:6:1: element \"Xe\" is not in SFAC\n"
               "\n"
-              "Error: c.vasp:6: the species line is missing (a VASP 4 file?): found the counts \"1 1\"; add a line of "
+              "Error: c.vasp:6:3: the species line is missing (a VASP 4 file?): found the counts \"1 1\"; add a line of "
               "element symbols above them\n"
               "\n"
-              "Error: d.poscar:11: more position lines than the counts \"1 1\" give (2)\n"
+              "Error: d.poscar:11:1: more position lines than the counts \"1 1\" give (2)\n"
               "\n"
               "Error: e.res: no END line: the file may be cut short\n");
     EXPECT_EQ(snapshot(dir.path()), before);
 
     const auto run = run_tool(dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Error: b.res:6: element \"Xe\" is not in SFAC\n");
+    EXPECT_EQ(run.err, "Error: b.res:6:1: element \"Xe\" is not in SFAC\n");
     EXPECT_EQ(snapshot(dir.path()), before);
 }
 

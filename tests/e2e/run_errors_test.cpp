@@ -101,7 +101,7 @@ TEST(RunFailures, StructureWithoutIons) {
               "%BLOCK POSITIONS_FRAC\n%ENDBLOCK POSITIONS_FRAC\n");
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(is_report(result.err, "empty.cell:6", "no ions"));
+    EXPECT_TRUE(is_report(result.err, "empty.cell:6:1", "no ions"));
 }
 
 TEST(RunFailures, BinaryPseudopotentialFile) {
@@ -222,7 +222,7 @@ TEST(RunFailures, NamesThatAreNotUtf8AreSkippedWithAWarning) {
     EXPECT_TRUE(is_report(failed.err.substr(warnings.size()), "", "no .cell, .cif, .res, .vasp or .poscar files"));
 }
 
-TEST(RunFailures, ReaderErrorsNameTheFileAndLine) {
+TEST(RunFailures, ReaderErrorsNameTheFileLineAndColumn) {
     const std::string lattice = "%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n";  // lines 1-5
     const std::string positions = "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n";
     struct Row {
@@ -231,31 +231,32 @@ TEST(RunFailures, ReaderErrorsNameTheFileAndLine) {
         std::string message;
     };
     const std::vector<Row> rows = {
-        // A bad line inside a block: that line, quoting what is wrong.
-        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
+        // A bad line inside a block: that line and the column of the word at
+        // fault (or where a missing word belongs), quoting what is wrong.
+        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8:11",
          "expected 3 coordinates, found 2"},
-        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nXx 0.5 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
+        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nXx 0.5 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8:1",
          "unknown element \"Xx\""},
-        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5 0,5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
+        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl 0.5 0.5 0,5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8:12",
          "\"0,5\" is not a number"},
-        {"%BLOCK LATTICE_CART\nBhor\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:2",
+        {"%BLOCK LATTICE_CART\nBhor\n5 0 0\n0 5 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:2:1",
          "unknown unit \"Bhor\""},
-        {"%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5 x\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:4",
+        {"%BLOCK LATTICE_CART\n5 0 0\n0 5 0\n0 0 5 x\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:4:7",
          "\"x\" is not a number"},
-        // A block without its end line: its header line.
-        {lattice + positions + "%BLOCK SPECIES_MASS\nNa 22.99\n", "NaCl.cell:10",
+        // A block without its end line: its header line, at %BLOCK.
+        {lattice + positions + "%BLOCK SPECIES_MASS\nNa 22.99\n", "NaCl.cell:10:1",
          "%BLOCK SPECIES_MASS has no %ENDBLOCK SPECIES_MASS"},
-        {lattice + positions + "%BLOCK SPECIES_POTS\nNa na.usp\n%ENDBLOCK SPECIES_POTS\n", "NaCl.cell:10",
+        {lattice + positions + "%BLOCK SPECIES_POTS\nNa na.usp\n%ENDBLOCK SPECIES_POTS\n", "NaCl.cell:10:8",
          "unknown block \"SPECIES_POTS\"; did you mean SPECIES_POT?"},
         // Values that cannot be right.
-        {"%BLOCK LATTICE_CART\n5 0 0\n0 1e309 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:3",
+        {"%BLOCK LATTICE_CART\n5 0 0\n0 1e309 0\n0 0 5\n%ENDBLOCK LATTICE_CART\n" + positions, "NaCl.cell:3:3",
          "\"1e309\" is not a finite number"},
-        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl nan 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8",
+        {lattice + "%BLOCK POSITIONS_FRAC\nNa 0 0 0\nCl nan 0.5 0.5\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:8:4",
          "\"nan\" is not a finite number"},
-        {lattice + positions + "%BLOCK LATTICE_ABC\n5 5 5\n90 90 90\n%ENDBLOCK LATTICE_ABC\n", "NaCl.cell:10",
+        {lattice + positions + "%BLOCK LATTICE_ABC\n5 5 5\n90 90 90\n%ENDBLOCK LATTICE_ABC\n", "NaCl.cell:10:8",
          "a second lattice block (LATTICE_ABC)"},
-        {lattice + positions + positions, "NaCl.cell:10", "a second positions block (POSITIONS_FRAC)"},
-        {lattice + "%BLOCK POSITIONS_FRAC\nang\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:6", "no ions in POSITIONS_FRAC"},
+        {lattice + positions + positions, "NaCl.cell:10:8", "a second positions block (POSITIONS_FRAC)"},
+        {lattice + "%BLOCK POSITIONS_FRAC\nang\n%ENDBLOCK POSITIONS_FRAC\n", "NaCl.cell:6:1", "no ions in POSITIONS_FRAC"},
         // Missing sections: the file alone.
         {lattice, "NaCl.cell", "no positions block (POSITIONS_FRAC or POSITIONS_ABS)"},
         {positions, "NaCl.cell", "no lattice block (LATTICE_CART or LATTICE_ABC)"},

@@ -186,7 +186,7 @@ TEST(SettingsRun, OneCutoffForTheWholeStudy) {
 
 TEST(SettingsRun, MistakesStopTheRunAtTheirLineAndColumn) {
     TempDir dir;
-    prepare(dir, "[kpoints]\nkpoint_spacing = 0.05\n[param]\nxc_functional = \"PBEsoll\"\n");
+    prepare(dir, "[kpoints]\nspacng = 0.05\n[param]\nxc_functional = \"PBEsoll\"\n");
     const auto before = test_support::snapshot(dir.path());
     const auto run = run_tool(dir.path());
     EXPECT_EQ(run.status, 1);

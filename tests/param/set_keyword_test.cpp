@@ -125,7 +125,7 @@ TEST(SetKeyword, RefusalsSayWhatWasExpectedAndLeaveTheDocumentAsItWas) {
          "expected text without #, ! or ; (CASTEP reads them as the start of a comment)"},
         {"checkpoint", std::string(" run.check"), "expected text without white space at either end (CASTEP drops it)"},
         {"comment", std::string(""), "expected text, found an empty string"},
-        {"comment", std::string(100, 'x') + "\n", "found \"" + std::string(60, 'x') + "\"..."},
+        {"comment", std::string(100, 'x') + "\n", "found \"" + std::string(80, 'x') + "...\""},
         {"continuation", true, "expected \"Default\" or a file name, found true"},
         {"write_checkpoint", std::string("SUCCES=ALL"), "directly followed by one of them, found \"SUCCES=ALL\""},
         {"xc_definition", std::string("PBE"), "a block, which cannot be set from one value"},

@@ -156,6 +156,10 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"# \xc3\xa9\n\xc3\xa9l\xc3\xa9ment = 1\n", "2:1", "\"\xc3\xa9\" outside quotes, where TOML allows only ASCII"},
         {"[cutoff]\nenergy = 3\"\xc3\xa9\"\n", "2:12", "outside quotes"},  // one bare value to toml++
         {"[kpoints]\nspacing = 0.'\xc3\xa9'\n", "2:14", "outside quotes"},
+        // A backslash at the end of a line escapes its line feed as toml++
+        // reads it, which then refuses the escape before the next line.
+        {"x = \"a\\\n\xc3\xa9 = 1\n", "1:8", "unknown escape sequence"},
+        {"x = \"a\\\r\n\xc3\xa9 = 1\n", "2:1", "outside quotes"},
         {"[param]\ncomment = \"\"\"x\\\n  \xc3\xa9\"\"\"\n", "3:3",
          "\"\xc3\xa9\" right after a backslash in a multi-line string, which cannot be read"},
         // Tables.
@@ -163,16 +167,19 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"[kpoint]\n", "1:2", "did you mean [kpoints]?"},
         {"spacing = 0.05\n[kpoints]\n", "1:1", "spacing: a key outside every table; did you mean spacing below "
                                                 "[kpoints]?"},
-        {"kpoint_spacing = 0.05\n", "1:1", "did you mean spacing below [kpoints]?"},
+        {"spacng = 0.05\n", "1:1", "did you mean spacing below [kpoints]?"},
+        {"kpoint_spacing = 0.05\n", "1:1", "kpoint_spacing: a key outside every table"},
         {"round = 5\n", "1:1", "did you mean round_to below [cutoff]?"},
         {"xc_functional = \"PBE\"\n", "1:1", "xc_functional: a key outside every table; .param keywords belong"},
         {"kpoints = 5\n", "1:11", "kpoints: expected a table ([kpoints]), found 5"},
-        {"[param.geom]\ngeom_max_iter = 3\n", "1:8", "unknown table [param.geom] (the tables are [param.geometry] "
-                                                   "and [param.dos]); did you mean [param.geometry]?"},
+        {"[param.geomtery]\ngeom_max_iter = 3\n", "1:8", "unknown table [param.geomtery] (the tables are "
+                                                       "[param.geometry] and [param.dos]); did you mean "
+                                                       "[param.geometry]?"},
         {"[param]\ngeometry = 5\n", "2:12", "param.geometry: expected a table ([param.geometry]), found 5"},
         // [kpoints]
-        {"[kpoints]\nkpoint_spacing = 0.05\n", "2:1",
-         "[kpoints] kpoint_spacing: unknown key (the keys are spacing, dos_path_spacing); did you mean spacing?"},
+        {"[kpoints]\nspacings = 0.05\n", "2:1",
+         "[kpoints] spacings: unknown key (the keys are spacing, dos_path_spacing); did you mean spacing?"},
+        {"[kpoints]\ndos_path = 0.05\n", "2:1", "did you mean dos_path_spacing?"},
         {"[kpoints]\nspacing = -0.05\n", "2:11", "[kpoints] spacing: expected a number above 0 (1/Å), found -0.05"},
         {"[kpoints]\ndos_path_spacing = 0\n", "2:20", "found 0"},
         {"[kpoints]\nspacing = \"0.05\"\n", "2:11", "found \"0.05\""},

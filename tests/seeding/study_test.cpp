@@ -63,19 +63,24 @@ TEST(ReadStructure, FailuresNameTheFileAndLine) {
     std::filesystem::create_directory(dir / "x.cell");
     dir.write("bad.cell", "\xff\xfe");
     dir.write("line.cell", nacl_cell("%BLOCK LATTICE_CART\n1 0 0\n0 1 0\n0 0 1\n%ENDBLOCK LATTICE_CART\n"));
+    dir.write("NaCl.txt", test_support::NACL_CELL);
     const struct {
         const char* name;
         const char* place;
+        const char* what;
     } rows[] = {
-        {"x.cell", "x.cell"},
-        {"bad.cell", "bad.cell"},
-        {"missing.cell", "missing.cell"},
-        {"line.cell", "line.cell:10"},
+        {"x.cell", "x.cell", "cannot read"},
+        {"bad.cell", "bad.cell", "cannot read"},
+        {"missing.cell", "missing.cell", "cannot read"},
+        {"line.cell", "line.cell:10:8", "a second lattice block"},
+        // A name of no format is never read, whatever it holds.
+        {"NaCl.txt", "NaCl.txt", "not a structure file"},
     };
     for (const auto& row : rows) {
         auto structure = seeding::read_structure(dir.path(), row.name);
         ASSERT_FALSE(structure.has_value()) << row.name;
         EXPECT_EQ(structure.error().place(), row.place);
+        EXPECT_TRUE(structure.error().what.starts_with(row.what)) << structure.error().what;
     }
 }
 

@@ -73,11 +73,11 @@ TEST(ReadToString, FileAboveTheLimitIsRefusedBeforeReading) {
     // A file of exactly the limit is read, whether or not its kind is known.
     make_sparse(dir / "full.cell", mib);
     EXPECT_EQ(message_of(fs::read_to_string(dir / "full.cell", mib)), "read 1048576 bytes");
-    EXPECT_EQ(message_of(fs::read_to_string(dir / "full.cell", mib, true)), "read 1048576 bytes");
+    EXPECT_EQ(message_of(fs::read_to_string(dir / "full.cell", mib, fs::ListedKind::RegularFile)), "read 1048576 bytes");
     // Known to be regular: the limit holds for the bytes read.
     dir.write("small.cell", "0123456789");
-    EXPECT_EQ(message_of(fs::read_to_string(dir / "small.cell", 9, true)), "the file is larger than 9 bytes, the most that is read");
-    EXPECT_EQ(message_of(fs::read_to_string(dir / "small.cell", 10, true)), "read 10 bytes");
+    EXPECT_EQ(message_of(fs::read_to_string(dir / "small.cell", 9, fs::ListedKind::RegularFile)), "the file is larger than 9 bytes, the most that is read");
+    EXPECT_EQ(message_of(fs::read_to_string(dir / "small.cell", 10, fs::ListedKind::RegularFile)), "read 10 bytes");
 }
 
 TEST(ReadToString, WhatIsNotARegularUtf8FileIsRefused) {

@@ -75,12 +75,6 @@ TEST(Text, TrimUsesUnicodeWhiteSpace) {
     EXPECT_EQ(support::trim("   "), "");
 }
 
-TEST(Text, SplitWhitespace) {
-    const std::vector<std::string_view> expected = {"1.0", "2", "x"};
-    EXPECT_EQ(support::split_whitespace("  1.0\t2\xe2\x80\xa8x \n"), expected);
-    EXPECT_TRUE(support::split_whitespace(" \t ").empty());
-}
-
 TEST(Text, AsciiCaseInsensitivePrefix) {
     EXPECT_TRUE(support::starts_with_ascii_ci("%Block x", "%block"));
     EXPECT_TRUE(support::starts_with_ascii_ci("LATTICE_CART", "lattice_cart"));
@@ -88,4 +82,39 @@ TEST(Text, AsciiCaseInsensitivePrefix) {
     EXPECT_FALSE(support::starts_with_ascii_ci("\xc3\x89", "\xc3\xa9"));  // no folding beyond ASCII
 }
 
+TEST(Text, AsciiCase) {
+    EXPECT_TRUE(support::equals_ascii_ci("Spin_Polarised", "SPIN_polarised"));
+    EXPECT_FALSE(support::equals_ascii_ci("spin", "spin_"));
+    EXPECT_FALSE(support::equals_ascii_ci("@", "`"));  // 0x40 and 0x60 are no letters
+    EXPECT_EQ(support::ascii_upper("mixture:(1 0.5) \xc3\xa9"), "MIXTURE:(1 0.5) \xc3\xa9");
+    EXPECT_EQ(support::ascii_lower("XC_FUNCTIONAL [Z]"), "xc_functional [z]");
+    static_assert(support::ascii_upper('q') == 'Q' && support::ascii_lower('{') == '{');
+}
+
 }  // namespace
+
+TEST(Text, QuotedInput) {
+    const std::string eighty(80, 'Q');
+    const std::string e_acute = "\xc3\xa9";
+    std::string eighty_accents;
+    for (int i = 0; i < 80; ++i) eighty_accents += e_acute;
+    const struct {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"0,25", "\"0,25\""},
+        {"", "\"\""},
+        {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
+        {"a\tb\nc\rd", "\"a\\tb\\nc\\rd\""},
+        {std::string("nul\0", 4) + "\x1b\x7f", "\"nul\\0\\u{1b}\\u{7f}\""},
+        {"\xff\xfe : x", "\"\xff\xfe : x\""},  // bytes that are no UTF-8 pass as they are
+        {eighty, "\"" + eighty + "\""},
+        {eighty + "R", "\"" + eighty + "...\""},
+        // 80 characters of two bytes each, never cut inside one.
+        {eighty_accents + e_acute, "\"" + eighty_accents + "...\""},
+        {std::string(79, 'Q') + "\n\n", "\"" + std::string(79, 'Q') + "\\n...\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(support::quoted(c.text), c.quoted) << c.text;
+    // A token of megabytes gives a message of its first 80 characters.
+    EXPECT_EQ(support::quoted(std::string(200'000, 'x')).size(), 85U);
+}

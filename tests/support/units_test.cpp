@@ -8,8 +8,8 @@ namespace {
 
 using namespace support;
 
-// Every spelling CASTEP takes reads in any ASCII case, and writes back as the
-// one written text of its unit.
+// Every spelling CASTEP takes of a length or mass unit reads in any ASCII
+// case, and writes back as the one written text of its unit.
 TEST(Units, EverySpellingReadsInAnyCaseAndWritesItsOneText) {
     struct Row {
         std::string word;
@@ -24,15 +24,6 @@ TEST(Units, EverySpellingReadsInAnyCaseAndWritesItsOneText) {
         ASSERT_TRUE(unit.has_value());
         EXPECT_EQ(unit_text(*unit), row.written);
     }
-    const Row inverse[] = {{"1/ang", "1/ang"}, {"1/Ang", "1/ang"}, {"1/bohr", "1/"}, {"1/BOHR", "1/"},
-                           {"1/a0", "1/"},     {"1/", "1/"},        {"1/nm", "1/nm"}, {"1/cm", "1/cm"},
-                           {"1/M", "1/m"}};
-    for (const Row& row : inverse) {
-        SCOPED_TRACE(row.word);
-        const auto unit = parse_inv_length_unit(row.word);
-        ASSERT_TRUE(unit.has_value());
-        EXPECT_EQ(unit_text(*unit), row.written);
-    }
     const Row masses[] = {{"amu", "amu"}, {"AMU", "amu"}, {"kg", "kg"}, {"KG", "kg"},
                           {"g", "g"},     {"G", "g"},     {"me", "me"}, {"ME", "me"}};
     for (const Row& row : masses) {
@@ -41,19 +32,12 @@ TEST(Units, EverySpellingReadsInAnyCaseAndWritesItsOneText) {
         ASSERT_TRUE(unit.has_value());
         EXPECT_EQ(unit_text(*unit), row.written);
     }
-    EXPECT_EQ(parse_pressure_unit("GPa"), PressureUnit::Gpa);
-    EXPECT_EQ(parse_force_unit("eV/Ang"), ForceUnit::EvPerAng);
-    EXPECT_EQ(parse_charge_unit("C"), ChargeUnit::Coulomb);
 }
 
 TEST(Units, OtherWordsAreNoUnit) {
     for (const std::string word : {"", "Bhor", "angstrom", "bohrs", "a", "1/ang ", " ang", "mm", "1/", "1/x"}) {
         SCOPED_TRACE(word);
         EXPECT_FALSE(parse_length_unit(word).has_value());
-    }
-    for (const std::string word : {"ang", "1ang", "1/Å", "/ang"}) {
-        SCOPED_TRACE(word);
-        EXPECT_FALSE(parse_inv_length_unit(word).has_value());
     }
     for (const std::string word : {"u", "amus", "kgs", "gram", "m"}) {
         SCOPED_TRACE(word);

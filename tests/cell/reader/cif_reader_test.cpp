@@ -139,7 +139,7 @@ TEST(CifReader, TestFilesGiveTheirWholeCellsAndWarnings) {
          {"magnetic moments (_atom_site_moment) are not carried over; the spins written are the element table's"}},
         {"density_peaks.cif",
          NACL_CELL,
-         {"skipped site max: not an atom", "skipped site min: not an atom", "skipped site Q1: not an atom"}},
+         {"skipped site \"max\": not an atom", "skipped site \"min\": not an atom", "skipped site \"Q1\": not an atom"}},
         {"no_labels.cif", NACL_CELL, {}},
         {"duplicated_formula.cif", CSCL_CELL, {}},
         // D and T are the species H:D and H:T, with their masses.
@@ -298,7 +298,7 @@ TEST(CifReader, DensityPeaksAreSkippedAtomsAreNot) {
         Warnings warnings;
     };
     const auto skipped = [](std::string_view label) {
-        return Warnings{"no symmetry given; read as P 1", "skipped site " + std::string(label) + ": not an atom"};
+        return Warnings{"no symmetry given; read as P 1", "skipped site \"" + std::string(label) + "\": not an atom"};
     };
     const Case cases[] = {
         {"max", "?", 0, skipped("max")},   {"min", ".", 0, skipped("min")}, {"Q12", "?", 0, skipped("Q12")},
@@ -313,7 +313,7 @@ TEST(CifReader, DensityPeaksAreSkippedAtomsAreNot) {
     }
     const auto without_type = read_cif_structure(one_site("max", ""), "one.cif");
     ASSERT_FALSE(without_type);
-    EXPECT_EQ(without_type.error().what, "site max: element `max` is not in the element table");
+    EXPECT_EQ(without_type.error().what, "site \"max\": element \"max\" is not in the element table");
 }
 
 }  // namespace

@@ -64,14 +64,14 @@ TEST(CifReader, Refusals) {
         {"loop cut short", good.substr(0, good.size() - 4), 8, "Wrong number of values in the loop"},
         // A repeated tag that describes the structure, at its second place.
         {"duplicate cell length", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_cell_length_a 4\n"), 8,
-         "the tag _cell_length_a is given twice (first on line 2); it describes the structure, so the file is "
+         "the tag \"_cell_length_a\" is given twice (first on line 2); it describes the structure, so the file is "
          "ambiguous"},
         {"duplicate site loop", good + std::string(SITE_HEAD.substr(0, 23)) + "Fe2\n", 16,
-         "the tag _atom_site_label is given twice (first on line 8); it describes the structure, so the file is "
+         "the tag \"_atom_site_label\" is given twice (first on line 8); it describes the structure, so the file is "
          "ambiguous"},
         {"duplicate symmetry", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_IT_number 1\n_space_group_IT_number 2\n"),
          9,
-         "the tag _space_group_IT_number is given twice (first on line 8); it describes the structure, so the file "
+         "the tag \"_space_group_IT_number\" is given twice (first on line 8); it describes the structure, so the file "
          "is ambiguous"},
         // Data blocks.
         {"empty", "", 0, "no data block with atom sites"},
@@ -89,12 +89,12 @@ TEST(CifReader, Refusals) {
         {"no b", without_line(good, "_cell_length_b 3\n"), 0, "the cell length _cell_length_b is missing"},
         {"unknown gamma", with_cell_value("_cell_angle_gamma", "?"), 7, "the cell angle _cell_angle_gamma is missing"},
         {"length text", with_cell_value("_cell_length_a", "5.6(x"), 2,
-         "the cell length _cell_length_a `5.6(x` is not a number"},
+         "the cell length _cell_length_a \"5.6(x\" is not a number"},
         {"length overflow", with_cell_value("_cell_length_c", "1e999"), 4,
-         "the cell length _cell_length_c `1e999` is not a number"},
-        {"zero length", with_cell_value("_cell_length_a", "0"), 2, "the cell length _cell_length_a `0` is not above 0"},
+         "the cell length _cell_length_c \"1e999\" is not a number"},
+        {"zero length", with_cell_value("_cell_length_a", "0"), 2, "the cell length _cell_length_a \"0\" is not above 0"},
         {"flat angle", with_cell_value("_cell_angle_beta", "180"), 6,
-         "the cell angle _cell_angle_beta `180` is not between 0 and 180 degrees"},
+         "the cell angle _cell_angle_beta \"180\" is not between 0 and 180 degrees"},
         {"impossible angles",
          fe_file("_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n"
                  "_cell_angle_alpha 10\n_cell_angle_beta 10\n_cell_angle_gamma 100\n",
@@ -105,59 +105,59 @@ TEST(CifReader, Refusals) {
          "the lattice has a translation only 0.30 Å long, so every atom is 0.30 Å from its own periodic image"},
         // Sites, each named, the value at fault quoted.
         {"half occupied", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 0.5\n"), 0,
-         "site Fe1 has occupancy `0.5`; a partly occupied site cannot be written as one ion"},
-        {"occupancy text", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 full\n"), 0, "site Fe1: occupancy `full` is not a number"},
+         "site \"Fe1\" has occupancy \"0.5\"; a partly occupied site cannot be written as one ion"},
+        {"occupancy text", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 full\n"), 0, "site \"Fe1\": occupancy \"full\" is not a number"},
         {"unknown element", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nX1 Qq 0.5 0.5 0.5 1\n"), 0,
-         "site X1: element `Qq` is not in the element table"},
+         "site \"X1\": element \"Qq\" is not in the element table"},
         {"beyond the table", fe_file(CELL_PAIRS, "Rf1 Rf 0 0 0 1\n"), 0,
-         "site Rf1: element `Rf` is not in the element table"},
-        {"upper-case kind", fe_file(CELL_PAIRS, "OW1 OW 0 0 0 1\n"), 0, "site OW1: element `OW` is not in the element table"},
+         "site \"Rf1\": element \"Rf\" is not in the element table"},
+        {"upper-case kind", fe_file(CELL_PAIRS, "OW1 OW 0 0 0 1\n"), 0, "site \"OW1\": element \"OW\" is not in the element table"},
         {"bad coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nO2 O 0.1(x 0 0 1\n"), 0,
-         "site O2: coordinate `0.1(x` is not a number"},
-        {"unknown coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 ? 0 1\n"), 0, "site Fe1: coordinate `?` is not a number"},
-        {"infinite coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 inf 1\n"), 0, "site Fe1: coordinate `inf` is not a number"},
+         "site \"O2\": coordinate \"0.1(x\" is not a number"},
+        {"unknown coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 ? 0 1\n"), 0, "site \"Fe1\": coordinate \"?\" is not a number"},
+        {"infinite coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 inf 1\n"), 0, "site \"Fe1\": coordinate \"inf\" is not a number"},
         {"unlabelled site", "data_fe\n" + std::string(CELL_PAIRS) +
                                 "loop_\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
                                 "_atom_site_fract_z\n_atom_site_occupancy\nFe 0 0 0 1\nFe 0.5 0.5 0.5 0.9\n",
-         0, "site Fe#2 has occupancy `0.9`; a partly occupied site cannot be written as one ion"},
+         0, "site \"Fe#2\" has occupancy \"0.9\"; a partly occupied site cannot be written as one ion"},
         // Atoms of two elements (or isotopes) on one point, from two sites.
         {"two elements on one point", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nO1 O 0.05 0 0.99 1\n"), 0,
-         "sites Fe1 and O1 are 0.15 Å apart"},
+         "sites \"Fe1\" and \"O1\" are 0.15 Å apart"},
         {"across the cell's face", fe_file(CELL_PAIRS, "Fe1 Fe 0.99 0.5 0.5 1\nO1 O 0.02 0.5 0.5 1\n"), 0,
-         "sites Fe1 and O1 are 0.09 Å apart"},
+         "sites \"Fe1\" and \"O1\" are 0.09 Å apart"},
         {"H and D on one point", fe_file(CELL_PAIRS, "H1 H 0 0 0 1\nD1 D 0 0 0 1\n"), 0,
-         "sites H1 and D1 are 0.00 Å apart"},
+         "sites \"H1\" and \"D1\" are 0.00 Å apart"},
         // Symmetry.
         {"two-part operation", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz 'x,y'\n"), 8,
-         "the symmetry operation `x,y` cannot be used: expected exactly two commas in triplet"},
+         "the symmetry operation \"x,y\" cannot be used: expected exactly two commas in triplet"},
         {"decimal translation", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", operations("_symmetry_equiv_pos_as_xyz", {"x,y,z", "-x+0.5,y,z"})),
-         8, "the symmetry operation `-x+0.5,y,z` cannot be used: wrong or unsupported triplet format: -x+0.5"},
+         8, "the symmetry operation \"-x+0.5,y,z\" cannot be used: wrong or unsupported triplet format: -x+0.5"},
         {"big number", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz 'x+100/2,y,z'\n"), 8,
-         "the symmetry operation `x+100/2,y,z` cannot be used: a number in it is too large"},
+         "the symmetry operation \"x+100/2,y,z\" cannot be used: a number in it is too large"},
         {"not an isometry", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz '2*x,y,z'\n"), 8,
-         "the symmetry operation `2*x,y,z` cannot be used: it is not a crystallographic operation"},
+         "the symmetry operation \"2*x,y,z\" cannot be used: it is not a crystallographic operation"},
         {"too many operations", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", many_ops), 8,
          "the file gives 193 symmetry operations; a space group has at most 192"},
         // A fourfold axis without its square: a list that is not a group.
         {"not a group", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", operations("_symmetry_equiv_pos_as_xyz", {"x,y,z", "-y,x,z"})),
-         8, "the symmetry operations do not form a group: `-y,x,z` after `-y,x,z` gives `-x,-y,z`, which is not listed"},
+         8, "the symmetry operations do not form a group: \"-y,x,z\" after \"-y,x,z\" gives \"-x,-y,z\", which is not listed"},
         {"magnetic operation without time reversal",
          fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", operations("_space_group_symop_magn_operation.xyz", {"x,y,z,+1", "-x,-y,-z"})),
-         8, "the symmetry operation `-x,-y,-z` cannot be used: a magnetic operation has four parts, the last for time "
+         8, "the symmetry operation \"-x,-y,-z\" cannot be used: a magnetic operation has four parts, the last for time "
             "reversal"},
         {"unknown H-M", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_space_group_name_H-M 'P 7'\n"), 0,
-         "the space group `P 7` is not known"},
+         "the space group \"P 7\" is not known"},
         // Two origin choices and no word on which: two different crystals.
         {"origin choice missing", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_name_H-M_alt 'F d -3 m'\n"), 0,
-         "the space group `F d -3 m` has two origin choices and the file does not say which; write `F d -3 m:1` or "
-         "`F d -3 m:2`, or list the operations"},
+         "the space group \"F d -3 m\" has two origin choices and the file does not say which; write \"F d -3 m:1\" or "
+         "\"F d -3 m:2\", or list the operations"},
         {"bad Hall", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_name_Hall 'Q 1'\n"), 0,
-         "the Hall symbol `Q 1` is not known"},
+         "the Hall symbol \"Q 1\" is not known"},
         // Found by fuzzing: gemmi's Hall parser reads outside an array on this one.
         {"malformed Hall", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_name_Hall '  P-6 23'\n"), 0,
-         "the Hall symbol `  P-6 23` is not known"},
+         "the Hall symbol \"  P-6 23\" is not known"},
         {"number out of range", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_IT_number 231\n"), 0,
-         "the space group number `231` is not between 1 and 230"},
+         "the space group number \"231\" is not between 1 and 230"},
     };
     for (const Case& c : cases) {
         const auto result = read_cif_structure(c.text, "fe.cif");
@@ -186,7 +186,7 @@ TEST(CifReader, NumberOnlyInAnotherSettingIsRefusedByTheCloseAtomRule) {
 
     const auto number_only = read_cif_structure(head + "_symmetry_Int_Tables_number 14\n" + sites, "a.cif");
     ASSERT_FALSE(number_only);
-    EXPECT_EQ(number_only.error().what, "sites Na1 and Cl1 are 0.00 Å apart");
+    EXPECT_EQ(number_only.error().what, "sites \"Na1\" and \"Cl1\" are 0.00 Å apart");
 }
 
 // Images of one site and of different sites of one element within 0.5 Å are

@@ -186,6 +186,7 @@ void check_cases(const std::vector<Case>& cases) {
         if (const auto* refusal = std::get_if<Refusal>(&c.expected)) {
             ASSERT_FALSE(got.has_value()) << describe(got->document);
             EXPECT_EQ(got.error().line, refusal->line) << got.error().what;
+            EXPECT_EQ(got.error().column, refusal->column) << got.error().what;
             EXPECT_NE(got.error().what.find(refusal->quote), std::string::npos)
                 << got.error().what << " does not quote " << refusal->quote;
             EXPECT_TRUE(got.error().file.empty());

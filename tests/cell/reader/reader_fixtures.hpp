@@ -51,9 +51,11 @@ std::string block(std::string_view name, std::string_view body);
 CellDocument without_lines(CellDocument document);
 std::string describe(const CellDocument& document);
 
-// A refusal: the line it names and a piece of input its text must quote.
+// A refusal: the line and column it names (0: none) and a piece of input its
+// text must quote.
 struct Refusal {
     std::size_t line;
+    std::size_t column;
     std::string quote;
 };
 
@@ -66,38 +68,41 @@ struct Case {
 // The bytes of tests/data/FOLDER/NAME; a missing file fails the test.
 std::string data_file(std::string_view folder, std::string_view name);
 
-// The written cell of a reader's result, or the error's line and text, so
+// The written cell of a reader's result, or the error's place and text, so
 // that a failing case shows all of it.
 template <class Result>
 std::string written_or_error(const Result& result) {
-    if (!result) return "error at line " + std::to_string(result.error().line) + ": " + result.error().what;
+    if (!result) return "error at " + result.error().place() + ": " + result.error().what;
     return to_string(result->document);
 }
 
-// A text a reader refuses: the line the error names and a piece of the text
-// its message must quote.
+// A text a reader refuses: the line and column the error names (0: none) and
+// a piece of the text its message must quote.
 struct TextRefusal {
     std::string name;
     std::string text;
     std::size_t line;
+    std::size_t column;
     std::string quoted;
 };
 
-// Reads every text with `read` and checks that it is refused at its line with
-// the quote in the message, with no file named (the caller adds the file).
+// Reads every text with `read` and checks that it is refused at its line and
+// column with the quote in the message, with no file named (the caller adds
+// the file).
 template <class Read>
 void check_refusals(const std::vector<TextRefusal>& cases, Read read) {
     for (const TextRefusal& c : cases) {
         const auto result = read(c.text);
         ASSERT_FALSE(result) << c.name;
         EXPECT_EQ(result.error().line, c.line) << c.name << ": " << result.error().what;
+        EXPECT_EQ(result.error().column, c.column) << c.name << ": " << result.error().what;
         EXPECT_NE(result.error().what.find(c.quoted), std::string::npos) << c.name << ": " << result.error().what;
         EXPECT_TRUE(result.error().file.empty()) << c.name;
     }
 }
 
 // Reads every input and checks the whole document (input lines aside), or the
-// refusal's line and that its text quotes the given piece.
+// refusal's line and column and that its text quotes the given piece.
 void check_cases(const std::vector<Case>& cases);
 
 }  // namespace cell::testing
