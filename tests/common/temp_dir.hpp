@@ -90,7 +90,7 @@ inline std::string without_times(const std::string& record) {
             std::size_t tab = 0;
             for (int i = 0; i < 3 && tab != std::string::npos; ++i) tab = line.find('\t', tab + 1);
             const std::size_t next = tab == std::string::npos ? tab : line.find('\t', tab + 1);
-            if (next != std::string::npos) line.replace(tab + 1, next - tab - 1, "T");
+            if (next != std::string::npos) line = line.substr(0, tab + 1) + "T" + line.substr(next);
         }
         out += line;
         start = end;
