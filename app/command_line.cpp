@@ -20,6 +20,11 @@ command::Bad unknown(std::string_view argument) {
 Command parse_command_line(int argc, const char* const* argv) {
     if (argc <= 1) return command::Run{};
     const std::string_view first = argv[1];
+    if (first == "status") {
+        if (argc == 2) return command::Status{};
+        if (argc == 3 && std::string_view(argv[2]) == "--retry") return command::Status{.retry = true};
+        return unknown(argv[2]);
+    }
     if (argc == 2) {
         if (first == "-h" || first == "--help") return command::Help{};
         if (first == "--version") return command::Version{};
@@ -43,7 +48,7 @@ Command parse_command_line(int argc, const char* const* argv) {
 std::string version_text() { return std::string("castep-prep ") + CASTEP_PREP_VERSION + "\n"; }
 
 std::string usage_text() {
-    return "Usage: castep-prep [--check] [--overwrite-edits] | --init\n"
+    return "Usage: castep-prep [--check] [--overwrite-edits] | --init | status [--retry]\n"
            "\n"
            "Prepares CASTEP input for every structure of the current folder. Run it in a\n"
            "folder that holds structures, together with the pseudopotential files they\n"
@@ -98,6 +103,11 @@ std::string usage_text() {
            "  --init         write castep-prep.toml, the study settings, with every key\n"
            "                 commented out beside its default and what it does; an\n"
            "                 existing castep-prep.toml is never replaced\n"
+           "  status         with a [run] table: print the state of every seed of\n"
+           "                 jobs/manifest.tsv from the files CASTEP left in its folder,\n"
+           "                 and write jobs/status.tsv\n"
+           "  status --retry the same, and write jobs/retry-K.sbatch over exactly the\n"
+           "                 seeds that are not done\n"
            "  -h, --help     print this text\n"
            "  --version      print the version\n"
            "\n"

@@ -21,6 +21,11 @@ struct Check {
 };
 // Write a castep-prep.toml that shows every setting.
 struct Init {};
+// Print the state of every seed of jobs/manifest.tsv and write
+// jobs/status.tsv; `retry`: also write the next retry scripts.
+struct Status {
+    bool retry = false;
+};
 // An argument the tool does not take; `message` is the one-line complaint.
 struct Bad {
     std::string message;
@@ -28,10 +33,11 @@ struct Bad {
 }  // namespace command
 
 using Command =
-    std::variant<command::Run, command::Help, command::Version, command::Check, command::Init, command::Bad>;
+    std::variant<command::Run, command::Help, command::Version, command::Check, command::Init, command::Status,
+                 command::Bad>;
 
-// `argv[1..argc)` as one command: one option, or `--overwrite-edits` alone
-// or with `--check`.
+// `argv[1..argc)` as one command: one option, `--overwrite-edits` alone or
+// with `--check`, or `status` alone or with `--retry`.
 [[nodiscard]] Command parse_command_line(int argc, const char* const* argv);
 
 // The text `--help` prints.

@@ -13,6 +13,8 @@
 #include "app/exit_report.hpp"
 #include "app/progress.hpp"
 #include "seeding/discovery.hpp"
+#include "seeding/jobs_folder.hpp"
+#include "seeding/jobs_status.hpp"
 #include "seeding/seed_writer.hpp"
 #include "seeding/settings.hpp"
 #include "seeding/study.hpp"
@@ -26,6 +28,7 @@ namespace app {
 namespace {
 
 constexpr std::string_view SUCCESS_LINE = "Successfully created seed files for castep\n";
+constexpr std::string_view JOBS_LINE = "Job scripts in jobs/: submit them with bash jobs/submit.sh\n";
 
 void write_out(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
@@ -117,7 +120,15 @@ int run_tool(const std::filesystem::path& root, bool overwrite_edits, FileAtHand
     }
     progress.clear();
     at_hand.set({});
-    if (!print_line(outcome.notes) || !print_line(SUCCESS_LINE)) {
+    if (outcome.jobs) {
+        const auto& jobs = *outcome.jobs;
+        if (auto written = writer->write(jobs.content, jobs.folder ? &*jobs.folder : nullptr); !written) {
+            return fail(written.error());
+        }
+        if (auto logs = seeding::make_logs_folder(root); !logs) return fail(logs.error());
+    }
+    if (!print_line(outcome.notes) || !print_line(SUCCESS_LINE) ||
+        (outcome.jobs && !print_line(JOBS_LINE))) {
         return fail(support::Error::from_os(errno, "cannot write the success line"));
     }
     write_out(stderr, outcome.warnings);
@@ -170,6 +181,39 @@ int init_tool(const std::filesystem::path& root) {
     return 0;
 }
 
+int status_tool(const std::filesystem::path& root, bool retry) {
+    auto rows = seeding::study_status(root);
+    if (!rows) return fail(rows.error());
+    if (auto written = seeding::replace_jobs_file(root, seeding::status_file_name, seeding::render_status_tsv(*rows));
+        !written) {
+        return fail(written.error());
+    }
+    std::string out = seeding::render_status_table(*rows);
+    if (retry) {
+        auto settings = seeding::read_settings(root);
+        if (!settings) return fail(settings.error().front());
+        if (!settings->run) {
+            support::Error error;
+            error.file = seeding::settings_file_name;
+            error.what = "no [run] table, which the retry scripts take their options from";
+            return fail(error);
+        }
+        auto scripts = seeding::write_retry_scripts(root, *rows, *settings->run);
+        if (!scripts) return fail(scripts.error());
+        if (scripts->empty()) {
+            out += "Every seed is done: no retry script written\n";
+        } else {
+            out += "Wrote";
+            for (const auto& name : *scripts) out += " jobs/" + name;
+            out += ": submit with bash jobs/submit.sh";
+            for (const auto& name : *scripts) out += " jobs/" + name;
+            out += '\n';
+        }
+    }
+    if (!print_line(out)) return fail(support::Error::from_os(errno, "cannot write the status table"));
+    return 0;
+}
+
 int run_command(int argc, const char* const* argv, FileAtHand& at_hand) {
     const Command command = parse_command_line(argc, argv);
     if (const auto* bad = std::get_if<command::Bad>(&command)) {
@@ -192,6 +236,7 @@ int run_command(int argc, const char* const* argv, FileAtHand& at_hand) {
         return check_tool(*working_dir, check->overwrite_edits, at_hand);
     }
     if (std::holds_alternative<command::Init>(command)) return init_tool(*working_dir);
+    if (const auto* status = std::get_if<command::Status>(&command)) return status_tool(*working_dir, status->retry);
     return run_tool(*working_dir, std::get<command::Run>(command).overwrite_edits, at_hand);
 }
 

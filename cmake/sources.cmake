@@ -54,10 +54,13 @@ set(CASTEP_PREP_SOURCES
   seeding/seed_slots.cpp
   seeding/seed_writer.cpp
   seeding/settings.cpp
+  seeding/settings_run.cpp
   seeding/settings_template.cpp
   seeding/ion_choices.cpp
   seeding/job_scripts.cpp
   seeding/job_tables.cpp
+  seeding/jobs_folder.cpp
+  seeding/jobs_status.cpp
   seeding/structures.cpp
   seeding/study.cpp
   seeding/task_cell.cpp

@@ -37,10 +37,13 @@ std::string decided_text_of(std::uint64_t energy) {
 }
 
 // The refusal of a cutoff above max_cutoff.
-support::Error too_high(const std::string& file_name, std::uint64_t energy, const std::string& from) {
+// "Cl, Cl_00PBE.usp": the species and potential of a hint.
+std::string hint_text(const CutoffOrigin& origin) { return origin.species + ", " + origin.potential; }
+
+support::Error too_high(std::uint64_t energy, const CutoffOrigin& origin) {
     support::Error error;
-    error.file = file_name;
-    error.what = decided_text_of(energy) + " from the hint of " + from + " is above ";
+    error.file = origin.structure;
+    error.what = decided_text_of(energy) + " from the hint of " + hint_text(origin) + " is above ";
     support::append_unsigned(error.what, max_cutoff);
     error.what += " eV, more than any calculation needs; check the hint";
     return error;
@@ -82,7 +85,8 @@ std::expected<StructureHints, support::Error> gather_hints(const std::vector<Spe
         }
         if (*hint > hints.own_hint) {
             hints.own_hint = *hint;
-            hints.own_source = species_text(choice.species) + ", " + potential_text(choice.potential);
+            hints.own_species = species_text(choice.species);
+            hints.own_potential = potential_text(choice.potential);
         }
     }
     return hints;
@@ -125,38 +129,38 @@ std::expected<CutoffDecider::Decision, support::Error> CutoffDecider::decide(con
     if (settings_.energy > 0) return Decision{settings_.energy, {}};
     // The structure's largest hint and where it comes from.
     std::uint32_t hint = hints.own_hint;
-    std::string source = hints.own_source;
+    CutoffOrigin origin{file_name, hints.own_species, hints.own_potential};
     for (const auto& use : hints.files) {
         const auto& file_hint = file_hints_[use.file];
         if (file_hint && *file_hint > hint) {
             hint = *file_hint;
-            source = use.species + ", " + needed_.file(use.file).path;
+            origin.species = use.species;
+            origin.potential = needed_.file(use.file).path;
         }
     }
     if (hint == 0) return Decision{};
     if (settings_.common) {
         if (hint > largest_) {
             largest_ = hint;
-            largest_file_ = file_name;
-            largest_source_ = std::move(source);
+            largest_origin_ = std::move(origin);
         }
         return Decision{};
     }
     const std::uint64_t energy = cutoff_from_hint(hint, rule_);
-    if (energy > max_cutoff) return std::unexpected(too_high(file_name, energy, source));
-    return Decision{energy, file_name + ", " + source};
+    if (energy > max_cutoff) return std::unexpected(too_high(energy, origin));
+    return Decision{energy, std::move(origin)};
 }
 
 std::expected<std::optional<CutoffDecider::Shared>, support::Error> CutoffDecider::shared(std::size_t count) const {
     if (!settings_.common || settings_.energy > 0 || largest_ == 0) return std::nullopt;
     Shared one;
     one.energy = cutoff_from_hint(largest_, rule_);
-    if (one.energy > max_cutoff) return std::unexpected(too_high(largest_file_, one.energy, largest_source_));
-    one.source = largest_file_ + ", " + largest_source_;
+    if (one.energy > max_cutoff) return std::unexpected(too_high(one.energy, largest_origin_));
+    one.origin = largest_origin_;
     one.note = decided_text_of(one.energy) + " for ";
     support::append_unsigned(one.note, count);
     one.note += count == 1 ? " structure: from " : " structures: from ";
-    one.note += one.source;
+    one.note += origin_text(one.origin);
     one.note += '\n';
     return one;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "seeding/cutoffs.hpp"
 #include "seeding/energy_cutoff.hpp"
 #include "seeding/ion_choices.hpp"
 #include "seeding/settings.hpp"
@@ -51,7 +52,8 @@ struct StructureHints {
         std::string species;     // "Na"
     };
     std::uint32_t own_hint = 0;   // the largest on-the-fly hint, eV; 0 for none
-    std::string own_source;       // its species and definition
+    std::string own_species;      // the species of the largest definition hint
+    std::string own_potential;    // that definition, as potential_text shows it
     std::vector<FileUse> files;   // in species order
     std::vector<std::string> without_hint;  // "C19 for Si": library names, which give no hint
     bool any_hint = false;        // some species gives a hint (a file or a definition)
@@ -84,11 +86,11 @@ class CutoffDecider {
 public:
     struct Decision {
         std::optional<std::uint64_t> energy;  // nothing: BASIS_PRECISION
-        std::string source;                   // "NaCl.cell, Cl, Cl_00PBE.usp"; empty for a fixed energy
+        std::optional<CutoffOrigin> origin;   // nothing for a fixed energy or none
     };
     struct Shared {
         std::uint64_t energy = 0;
-        std::string source;
+        CutoffOrigin origin;
         std::string note;  // "cutoff 1010 eV for 15 structures: from ..." and a line feed
     };
 
@@ -113,8 +115,7 @@ private:
     const std::vector<std::optional<std::uint32_t>>& file_hints_;
     // With `common`: the largest hint seen so far and where it comes from.
     std::uint32_t largest_ = 0;
-    std::string largest_file_;
-    std::string largest_source_;
+    CutoffOrigin largest_origin_;
 };
 
 // Appends the warning of a structure whose species give no hint and which

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "seeding/check_helpers.hpp"
+#include "seeding/jobs_folder.hpp"
 #include "seeding/seed_slots.hpp"
 #include "seeding/study.hpp"
 #include "seeding/warnings.hpp"
@@ -26,7 +27,7 @@ bool decide_cutoffs(CheckOutcome& outcome, const std::vector<std::string>& names
             continue;
         }
         outcome.structures[k].cutoff = decided->energy;
-        outcome.structures[k].cutoff_source = std::move(decided->source);
+        outcome.structures[k].cutoff_origin = std::move(decided->origin);
     }
     auto shared = decider.shared(outcome.structures.size());
     if (!shared) return problem(std::move(shared.error()));
@@ -34,7 +35,7 @@ bool decide_cutoffs(CheckOutcome& outcome, const std::vector<std::string>& names
     const CutoffDecider::Shared& one = **shared;
     for (std::size_t k = 0; k < outcome.structures.size(); ++k) {
         outcome.structures[k].cutoff = one.energy;
-        outcome.structures[k].cutoff_source = one.source;
+        outcome.structures[k].cutoff_origin = one.origin;
         if (!hints_of[k].any_hint && !hints_of[k].without_hint.empty()) {
             append_common_without_hint(outcome.warnings, names[outcome.structures[k].index], one,
                                        hints_of[k].without_hint);
@@ -76,13 +77,15 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
         StructureSummary summary;
         summary.index = i;
         summary.fingerprint = prepared->fingerprint;
+        summary.atoms = prepared->read.document.ionic_positions.positions.size();
+        summary.total_spin = prepared->read.document.total_spin();
+        summary.sha256 = std::move(prepared->sha256);
         // What stands in the way in an existing seed folder, reported with
         // the seed folders in (4); only problems are kept.
         const std::string seed = seed_name_of(names[i]);
         const auto folder = listing_.kind_of(seed);
         if (folder == fs::ListedKind::Folder || folder == fs::ListedKind::Unknown) {
-            const auto files = seed_file_names(seed);
-            auto found = inspect_seed_folder(root_, seed, {files.begin(), files.end()}, seed_links(prepared->species));
+            auto found = inspect_seed_folder(root_, seed, file_names(seed), seed_links(prepared->species));
             for (auto& slot : found.problems) slot_problems.emplace_back(i, std::move(slot));
             found.problems.clear();
             summary.folder = std::move(found);
@@ -166,7 +169,53 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
             }
         }
     }
+
+    // (5) The jobs/ folder.
+    check_jobs(outcome, problem);
     return outcome;
+}
+
+void Study::check_jobs(CheckOutcome& outcome, const std::function<bool(support::Error)>& problem) const {
+    if (!settings_.run || !outcome.clean) return;
+    const std::string jobs(jobs_folder_name);
+    const auto& names = listing_.names;
+    for (const auto& structure : outcome.structures) {
+        if (seed_name_of(names[structure.index]) != jobs) continue;
+        support::Error error;
+        error.file = names[structure.index];
+        error.what = "its seed folder would be jobs/, where the [run] settings put the job scripts; rename the file";
+        (void)problem(std::move(error));
+        return;
+    }
+    std::vector<ManifestRow> rows;
+    rows.reserve(outcome.structures.size());
+    const std::vector<std::string> tasks = {"geometry", "dos"};
+    for (const auto& structure : outcome.structures) {
+        const std::string& file_name = names[structure.index];
+        rows.push_back({seed_name_of(file_name), file_name, structure.atoms, structure.cutoff,
+                        structure.cutoff_origin, structure.total_spin, tasks, structure.sha256});
+    }
+    JobsPlan plan{jobs_content(rows, settings_.sha256, *settings_.run), std::nullopt};
+    std::vector<ManifestRow>().swap(rows);
+    auto exists = check_seed_folder(root_, listing_, jobs);
+    if (!exists) {
+        (void)problem(std::move(exists.error()));
+        return;
+    }
+    if (*exists) {
+        std::vector<std::string> file_names;
+        for (const auto& file : plan.content.files) file_names.push_back(file.first);
+        auto found = inspect_seed_folder(root_, jobs, file_names, {});
+        for (auto& slot : found.problems) {
+            if (!problem(std::move(slot))) return;
+        }
+        found.problems.clear();
+        for (auto& edit : edited_files(found, plan.content, outcome.warnings)) {
+            if (!problem(std::move(edit))) return;
+        }
+        plan.folder = std::move(found);
+    }
+    if (outcome.clean) outcome.jobs = std::move(plan);
 }
 
 }  // namespace seeding

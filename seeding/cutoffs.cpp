@@ -43,4 +43,8 @@ std::expected<StructureCutoff, support::Error> structure_hint(const std::vector<
     return cutoff;
 }
 
+std::string origin_text(const CutoffOrigin& origin) {
+    return origin.structure + ", " + origin.species + ", " + origin.potential;
+}
+
 }  // namespace seeding

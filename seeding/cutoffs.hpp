@@ -16,6 +16,17 @@
 
 namespace seeding {
 
+// The species and pseudopotential whose hint gave a cutoff, and the structure
+// they belong to (another one than the seed's own with a common cutoff).
+struct CutoffOrigin {
+    std::string structure;  // structure file name, "NaCl.cell"
+    std::string species;    // "Cl", "Fe:1"
+    std::string potential;  // "Cl_00PBE.usp", a library name or an on-the-fly definition
+};
+
+// "NaCl.cell, Cl, Cl_00PBE.usp".
+[[nodiscard]] std::string origin_text(const CutoffOrigin& origin);
+
 class PotentialHints {
 public:
     PotentialHints(std::filesystem::path root, CutoffRule rule) : root_(std::move(root)), rule_(rule) {}

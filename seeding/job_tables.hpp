@@ -15,17 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "seeding/cutoffs.hpp"
 #include "seeding/run_state.hpp"
 
 namespace seeding {
-
-// The species and pseudopotential whose hint gave a cutoff, and the structure
-// they belong to (another one than the seed's own with a common cutoff).
-struct CutoffOrigin {
-    std::string structure;  // structure file name, "NaCl.cell"
-    std::string species;    // "Cl", "Fe:1"
-    std::string potential;  // "Cl_00PBE.usp", a library name or an on-the-fly definition
-};
 
 struct ManifestRow {
     std::string seed;

@@ -12,9 +12,11 @@
 #include "param/settings_keywords.hpp"
 #include "periodic_table/element.hpp"
 #include "support/file_system.hpp"
+#include "seeding/settings_run.hpp"
 #include "seeding/toml_tree.hpp"
 #include "seeding/warnings.hpp"
 #include "support/near_miss.hpp"
+#include "support/sha256.hpp"
 #include "support/text.hpp"
 #include "support/tokenizer.hpp"
 
@@ -22,7 +24,7 @@ namespace seeding {
 
 namespace {
 
-constexpr std::string_view top_tables[] = {"kpoints", "cutoff", "param", "elements"};
+constexpr std::string_view top_tables[] = {"kpoints", "cutoff", "param", "elements", "run"};
 constexpr std::string_view kpoints_keys[] = {"spacing", "dos_path_spacing"};
 constexpr std::string_view cutoff_keys[] = {"level", "margin", "round_to", "minimum", "energy", "common"};
 constexpr std::string_view param_tables[] = {"geometry", "dos"};
@@ -53,16 +55,7 @@ std::string key_text(std::string_view key) {
     return out;
 }
 
-std::string found_text(const TomlValue& value) {
-    switch (value.kind) {
-        case Kind::Table: return "a table";
-        case Kind::Array: return "an array";
-        case Kind::Date: return "a date";
-        case Kind::Time: return "a time";
-        case Kind::DateTime: return "a date and time";
-        default: return param::value_text(value.scalar);
-    }
-}
+std::string found_text(const TomlValue& value) { return shown_value(value); }
 
 // A finite number: a float, or an integer a double holds exactly.
 std::optional<double> as_real(const TomlValue& value) {
@@ -401,10 +394,15 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
             if (table("param", entry)) read_param(entry.value, settings);
         } else if (name == "elements") {
             if (table("elements", entry)) read_elements(entry.value, settings);
+        } else if (name == "run") {
+            if (table("run", entry)) {
+                settings.run = read_run_settings(entry.value,
+                                                 [this](TomlPlace place, std::string what) { fail(place, std::move(what)); });
+            }
         } else if (entry.value.is_table()) {
             std::string what = "unknown table [" + key_text(name) +
-                               "] (the tables are [kpoints], [cutoff], [param], [param.geometry], [param.dos] and "
-                               "[elements.X])";
+                               "] (the tables are [kpoints], [cutoff], [param], [param.geometry], [param.dos], "
+                               "[elements.X] and [run])";
             if (const auto near = support::near_miss(name, top_tables)) {
                 what += "; did you mean [" + std::string(*near) + "]?";
             }
@@ -485,6 +483,7 @@ std::expected<Settings, std::vector<support::Error>> read_settings(const std::fi
     if (!text) return std::unexpected(std::vector{std::move(text.error())});
     if (!*text) return Settings{};
     auto settings = parse_settings(**text);
+    if (settings) settings->sha256 = support::sha256_hex(**text);
     for (auto& error : settings ? settings->warnings : settings.error()) error.file = settings_file_name;
     return settings;
 }

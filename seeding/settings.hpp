@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "param/set_keyword.hpp"
+#include "seeding/run_settings.hpp"
 #include "support/error.hpp"
 
 namespace seeding {
@@ -84,7 +85,11 @@ struct Settings {
     ParamSettings param_dos{};       // [param.dos]
     // By the table's name as written: "Fe", "Fe:1".
     std::map<std::string, SpeciesSettings> species{};
+    // [run]: how the study runs on a SLURM cluster; nothing without the table,
+    // and then no job scripts are written.
+    std::optional<RunSettings> run{};
     bool present = false;  // whether the file was there
+    std::string sha256{};  // of the file's bytes; empty without a file
     // What is taken but worth a word, in file order: an obsolete keyword.
     std::vector<support::Error> warnings{};
     bool operator==(const Settings&) const = default;

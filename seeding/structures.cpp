@@ -3,6 +3,7 @@
 #include "cell/reader/formats.hpp"
 #include "seeding/input_limits.hpp"
 #include "support/file_system.hpp"
+#include "support/sha256.hpp"
 
 namespace seeding {
 
@@ -28,7 +29,7 @@ std::string formats_text() {
 
 std::expected<StructureFile, support::Error> read_structure(const std::filesystem::path& root,
                                                             const std::string& file_name,
-                                                            support::fs::ListedKind listed) {
+                                                            support::fs::ListedKind listed, FileDigest digest) {
     const cell::StructureFormat* format = cell::format_of(file_name);
     if (format == nullptr) {
         support::Error error;
@@ -43,7 +44,8 @@ std::expected<StructureFile, support::Error> read_structure(const std::filesyste
     }
     auto read = format->read(*text, file_name);
     if (!read) return std::unexpected(std::move(read.error()).in_file(file_name));
-    return StructureFile{std::move(*read), support::fingerprint_of(*text)};
+    return StructureFile{std::move(*read), support::fingerprint_of(*text),
+                         digest == FileDigest::AlsoSha256 ? support::sha256_hex(*text) : std::string()};
 }
 
 }  // namespace seeding

@@ -2,6 +2,7 @@
 // Reading one structure file of the working folder, whatever its format,
 // into the cell document every reader converges on.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -19,7 +20,12 @@ using support::Fingerprint;
 struct StructureFile {
     cell::StructureRead read;
     Fingerprint fingerprint{};
+    std::string sha256;  // of its bytes, when asked for; empty otherwise
 };
+
+// Whether a read also takes the SHA-256 of the file's bytes, which the jobs'
+// manifest records.
+enum class FileDigest : std::uint8_t { Fingerprint, AlsoSha256 };
 
 // Reads and parses the structure file `file_name` of `root` with the reader of
 // its format (cell/reader/formats.hpp); a name of no format is refused
@@ -29,6 +35,7 @@ struct StructureFile {
 [[nodiscard]] std::expected<StructureFile, support::Error> read_structure(const std::filesystem::path& root,
                                                                           const std::string& file_name,
                                                                           support::fs::ListedKind listed =
-                                                                              support::fs::ListedKind::Unknown);
+                                                                              support::fs::ListedKind::Unknown,
+                                                                          FileDigest digest = FileDigest::Fingerprint);
 
 }  // namespace seeding

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "cell/structure_checks.hpp"
+#include "seeding/run_script.hpp"
+#include "support/text.hpp"
 #include "seeding/warnings.hpp"
 #include "support/file_state.hpp"
 
@@ -49,6 +51,21 @@ SeedOptions options_of(const Settings& settings) {
     }
     for (const auto& entry : settings.param_geometry) options.geometry_keywords.push_back(entry.keyword);
     for (const auto& entry : settings.param_dos) options.dos_keywords.push_back(entry.keyword);
+    // On the cluster, CASTEP stops by the job's wall time less the margin and
+    // writes its checkpoint, unless the settings give their own RUN_TIME.
+    if (settings.run) {
+        const auto sets_run_time = [](const std::vector<param::KeywordSetting>& keywords) {
+            return std::any_of(keywords.begin(), keywords.end(), [](const param::KeywordSetting& keyword) {
+                return support::equals_ascii_ci(keyword.name, "run_time");
+            });
+        };
+        if (const auto run_time = castep_run_time(*settings.run)) {
+            const param::KeywordSetting keyword{"RUN_TIME", static_cast<std::int64_t>(*run_time)};
+            for (auto* keywords : {&options.geometry_keywords, &options.dos_keywords}) {
+                if (!sets_run_time(*keywords)) keywords->push_back(keyword);
+            }
+        }
+    }
     return options;
 }
 
@@ -65,9 +82,10 @@ Study::Study(std::filesystem::path root, StructureListing listing, Settings sett
 
 std::expected<PreparedStructure, support::Error> Study::prepare(std::size_t index) const {
     const std::string& file_name = listing_.names[index];
-    auto file = read_structure(root_, file_name, listing_.kinds[index]);
+    auto file = read_structure(root_, file_name, listing_.kinds[index],
+                               settings_.run ? FileDigest::AlsoSha256 : FileDigest::Fingerprint);
     if (!file) return std::unexpected(std::move(file.error()));
-    PreparedStructure prepared{std::move(file->read), {}, file->fingerprint};
+    PreparedStructure prepared{std::move(file->read), {}, file->fingerprint, std::move(file->sha256)};
     cell::CellDocument& document = prepared.read.document;
     // A cell CASTEP can take, with positions in it, and no two atoms on top
     // of each other.
@@ -97,8 +115,20 @@ std::expected<SeedContent, support::Error> Study::seed(const StructureSummary& s
         error.what = "changed while castep-prep was running; run again";
         return std::unexpected(std::move(error));
     }
-    return seed_content(seed_name_of(file_name), std::move(prepared->read.document), prepared->species,
-                        structure.cutoff, options_);
+    const std::string seed = seed_name_of(file_name);
+    auto content = seed_content(seed, std::move(prepared->read.document), prepared->species, structure.cutoff,
+                                options_);
+    if (content && settings_.run) content->files.emplace_back("run.sh", render_run_script(task_seeds(seed), settings_.run->launch));
+    return content;
+}
+
+std::vector<std::string> Study::task_seeds(const std::string& seed) const { return {seed, seed + "_DOS"}; }
+
+std::vector<std::string> Study::file_names(const std::string& seed) const {
+    const auto names = seed_file_names(seed);
+    std::vector<std::string> out(names.begin(), names.end());
+    if (settings_.run) out.emplace_back("run.sh");
+    return out;
 }
 
 std::vector<support::Error> Study::check_edits(StructureSummary& structure, std::string& warnings) const {
@@ -110,12 +140,18 @@ std::vector<support::Error> Study::check_edits(StructureSummary& structure, std:
         problems.push_back(std::move(content.error()));
         return problems;
     }
-    const std::string seed_name = seed_name_of(listing_.names[structure.index]);
+    return edited_files(*structure.folder, *content, warnings);
+}
+
+std::vector<support::Error> Study::edited_files(SeedFolderState& folder, const SeedContent& content,
+                                                std::string& warnings) const {
+    std::vector<support::Error> problems;
+    auto& files = folder.files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!files[i].edited) continue;
-        const auto& [name, wanted] = content->files[i];
-        const std::string place = seed_name + "/" + name;
-        auto found = support::fs::read_file(root_ / seed_name / name, 64ULL << 20);
+        const auto& [name, wanted] = content.files[i];
+        const std::string place = content.seed + "/" + name;
+        auto found = support::fs::read_file(root_ / content.seed / name, 64ULL << 20);
         files[i].edited = false;
         if (found && *found == wanted) {
             files[i].current = support::fingerprint_of(wanted);

@@ -40,9 +40,13 @@ struct StructureSummary {
     Fingerprint fingerprint{};   // of the file's bytes as checked
     // The cutoff in eV; nothing: the params ask for BASIS_PRECISION.
     std::optional<std::uint64_t> cutoff;
-    // What decided the cutoff: "NaCl.cell, Cl, Cl_00PBE.usp"; empty for a
-    // fixed energy or none.
-    std::string cutoff_source;
+    // What decided the cutoff; nothing for a fixed energy or none.
+    std::optional<CutoffOrigin> cutoff_origin;
+    // For the jobs' manifest: the atoms, the sum of the written spins, and
+    // the SHA-256 of the file's bytes (taken only with [run] settings).
+    std::size_t atoms = 0;
+    double total_spin = 0;
+    std::string sha256;
 };
 
 // One structure read, checked and with its species chosen.
@@ -50,6 +54,13 @@ struct PreparedStructure {
     cell::StructureRead read;
     std::vector<SpeciesChoice> species;
     Fingerprint fingerprint{};
+    std::string sha256;  // with [run] settings only
+};
+
+// The jobs/ folder a run writes, with [run] settings.
+struct JobsPlan {
+    SeedContent content;
+    std::optional<SeedFolderState> folder;  // as the checks found it; nothing when there was none
 };
 
 // Called with every problem found; returns whether to go on looking.
@@ -59,6 +70,7 @@ struct CheckOutcome {
     std::vector<StructureSummary> structures;  // those that were read, in name order
     std::string warnings;                      // the warning lines of the run, in order
     std::string notes;                         // what decided a cutoff shared by many structures
+    std::optional<JobsPlan> jobs;              // with [run] settings, once every structure passed
     bool clean = true;                         // no problem was found
 };
 
@@ -87,7 +99,8 @@ public:
     // file once, in the order the structures first need them, and the cutoff
     // of every structure decided; (4) the seed folders, in name order, each
     // with every entry in it that stands in the way of the seed's files and
-    // links (see seed_slots.hpp).
+    // links (see seed_slots.hpp); (5) with [run] settings, the jobs/ folder
+    // (jobs_folder.hpp) and what in it stands in the way.
     // Each problem goes to `sink`; the checks stop as soon as it returns
     // false. `on_read`, when given, is called with the count of structure
     // files read so far.
@@ -97,7 +110,21 @@ public:
     // A file whose bytes differ from the ones checked is refused.
     [[nodiscard]] std::expected<SeedContent, support::Error> seed(const StructureSummary& structure) const;
 
+    // The seed names of the tasks of `seed`, in run order: "NaCl", "NaCl_DOS".
+    [[nodiscard]] std::vector<std::string> task_seeds(const std::string& seed) const;
+
 private:
+    // The names of the files of a seed folder, in writing order.
+    [[nodiscard]] std::vector<std::string> file_names(const std::string& seed) const;
+    // (5) of `check`: the jobs/ folder of the checked structures, planned
+    // when they passed every check.
+    void check_jobs(CheckOutcome& outcome, const std::function<bool(support::Error)>& problem) const;
+    // The refusals of the files of `folder` changed by hand that differ from
+    // `content`, what the run would write there (warnings instead with
+    // EditedFiles::Overwrite).
+    [[nodiscard]] std::vector<support::Error> edited_files(SeedFolderState& folder, const SeedContent& content,
+                                                           std::string& warnings) const;
+
     // The refusals of the seed files of `structure`'s existing folder that
     // were changed by hand and differ from what the run would write; a file
     // that holds what the run would write is not one. With

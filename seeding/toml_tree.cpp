@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "param/keyword_values.hpp"
 #include "support/text.hpp"
 #include "support/tokenizer.hpp"
 
@@ -50,7 +51,11 @@ TomlValue convert(const toml::node& node) {
             });
             break;
         }
-        case toml::node_type::array: value.kind = TomlValue::Kind::Array; break;
+        case toml::node_type::array:
+            value.kind = TomlValue::Kind::Array;
+            value.items.reserve(node.as_array()->size());
+            for (const toml::node& item : *node.as_array()) value.items.push_back(convert(item));
+            break;
         case toml::node_type::string:
             value.kind = TomlValue::Kind::String;
             value.scalar = node.as_string()->get();
@@ -219,6 +224,17 @@ private:
 };
 
 }  // namespace
+
+std::string shown_value(const TomlValue& value) {
+    switch (value.kind) {
+        case TomlValue::Kind::Table: return "a table";
+        case TomlValue::Kind::Array: return "an array";
+        case TomlValue::Kind::Date: return "a date";
+        case TomlValue::Kind::Time: return "a time";
+        case TomlValue::Kind::DateTime: return "a date and time";
+        default: return param::value_text(value.scalar);
+    }
+}
 
 std::expected<TomlValue, support::Error> parse_toml(std::string_view text) {
     if (auto readable = UnreadableCharacters(text).check(); !readable) {

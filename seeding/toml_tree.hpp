@@ -30,6 +30,7 @@ struct TomlValue {
     param::ParamValue scalar{};        // a string, integer, real or boolean
     TomlPlace place{};                 // where the value starts ("[" of an inline table or an array)
     std::vector<TomlEntry> entries;  // a table's keys and values, in file order
+    std::vector<TomlValue> items;    // an array's values, in order
 
     [[nodiscard]] bool is_table() const { return kind == Kind::Table; }
     [[nodiscard]] bool is_scalar() const {
@@ -42,6 +43,9 @@ struct TomlEntry {
     TomlPlace key_place{};
     TomlValue value{};
 };
+
+// What a value is, for a refusal: "a table", "an array", "\"fine\"", "0.5".
+[[nodiscard]] std::string shown_value(const TomlValue& value);
 
 // The document's root table, or the parser's error at its line and column.
 [[nodiscard]] std::expected<TomlValue, support::Error> parse_toml(std::string_view text);

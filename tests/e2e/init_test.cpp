@@ -9,6 +9,7 @@
 #include "app/command_line.hpp"
 #include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
+#include "support/sha256.hpp"
 #include "seeding/settings.hpp"
 
 namespace {
@@ -35,6 +36,7 @@ TEST(Init, WritesTheSettingsFileWhichReadsBackAsTheDefaults) {
     ASSERT_TRUE(settings);
     seeding::Settings defaults;
     defaults.present = true;
+    defaults.sha256 = support::sha256_hex(seeding::settings_template());
     EXPECT_EQ(*settings, defaults);
 }
 

@@ -1,5 +1,6 @@
 // castep-prep.toml: every key read into the settings, every kind of mistake
 // at its line and column, the file's own troubles, and the file --init writes.
+#include "support/sha256.hpp"
 #include "seeding/settings.hpp"
 
 #include <sys/stat.h>
@@ -35,7 +36,7 @@ std::expected<Settings, std::vector<support::Error>> read_text(std::string_view 
 }
 
 TEST(Settings, EveryKeyIsReadIntoTheSettings) {
-    const auto settings = read_text(R"(# a study of iron
+    constexpr std::string_view text = R"(# a study of iron
 [kpoints]
 spacing = 0.05
 dos_path_spacing = 3e-2
@@ -68,10 +69,34 @@ lcao_states = 4
 
 [elements."Fe:1"]
 spin = -2.5
-)");
+
+[run]
+launch = "mpirun -n 4 castep.mpi"
+nodes = 2
+ntasks_per_node = 64
+time = "1-00:00:00"
+partition = "short"
+account = "e89"
+max_running = 8
+checkpoint_margin = "30min"
+sbatch = ["--qos=short", "--mem=0"]
+max_array_size = 501
+)";
+    const auto settings = read_text(text);
     ASSERT_TRUE(settings) << messages(settings.error()).front();
     Settings expected;
     expected.present = true;
+    expected.sha256 = support::sha256_hex(text);
+    expected.run = seeding::RunSettings{.launch = "mpirun -n 4 castep.mpi",
+                                        .nodes = 2,
+                                        .ntasks_per_node = 64,
+                                        .time = "1-00:00:00",
+                                        .partition = "short",
+                                        .account = "e89",
+                                        .max_running = 8,
+                                        .checkpoint_margin = "30min",
+                                        .sbatch = {"--qos=short", "--mem=0"},
+                                        .max_array_size = 501};
     expected.kpoint_spacing = 0.05;
     expected.dos_path_spacing = 0.03;
     expected.cutoff = {.level = seeding::CutoffLevel::Precise,
@@ -133,6 +158,7 @@ TEST(Settings, NoFileOrAnEmptyOneGivesTheDefaults) {
     ASSERT_TRUE(empty);
     Settings expected;
     expected.present = true;
+    expected.sha256 = support::sha256_hex("# nothing set\n");
     EXPECT_EQ(*empty, expected);
     EXPECT_EQ(expected.cutoff.margin_ppm, 100000u);  // 0.10 in millionths
 }
@@ -246,6 +272,22 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"[elements.Fe]\npotential = \"Fe C19.usp\"\n", "2:13", "without white space, found \"Fe C19.usp\""},
         {"[elements.Fe]\npotential = \"\"\n", "2:13", "found \"\""},
         {"[elements.\"Fe:1\"]\npotential = \"Fe.usp # x\"\n", "2:13", "[elements.\"Fe:1\"] potential: expected"},
+        // [run]
+        {"[run]\nnode = 2\n", "2:1", "[run] node: unknown key (the keys are launch, nodes,"},
+        {"[run]\nnodes = 0\n", "2:9", "[run] nodes: expected a whole number from 1 to 1000000, found 0"},
+        {"[run]\nmax_running = 2.5\n", "2:15", "found 2.5"},
+        {"[run]\nmax_array_size = 1\n", "2:18", "from 2 to 1000000, found 1"},
+        {"[run]\nlaunch = 5\n", "2:10", "[run] launch: expected a string, found 5"},
+        {"[run]\nlaunch = \"\"\n", "2:10", "[run] launch: the launch line is empty"},
+        {"[run]\ntime = \"2 days\"\n", "2:8", "[run] time: \"2 days\" is no wall time"},
+        {"[run]\ntime = \"1:00:00\"\ncheckpoint_margin = \"2h\"\n", "3:21", "[run] checkpoint_margin:"},
+        {"[run]\ncheckpoint_margin = \"25h\"\n", "2:21", "[run] checkpoint_margin:"},
+        // A problem of a key left at its default is placed at the table.
+        {"[run]\ntime = \"20\"\n", "1:1", "[run] checkpoint_margin:"},
+        {"[run]\npartition = \"a b\"\n", "2:13", "\"a b\" holds a blank"},
+        {"[run]\nsbatch = \"--qos=x\"\n", "2:10", "[run] sbatch: expected an array of strings"},
+        {"[run]\nsbatch = [\"qos=x\"]\n", "2:10", "\"qos=x\" is no sbatch option"},
+        {"[runs]\n", "1:2", "did you mean [run]?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
