@@ -6,7 +6,7 @@
 
 #include "cell/close_atoms.hpp"
 #include "cell/reader/cif_gemmi.hpp"
-#include "support/number_text.hpp"
+#include "cell/structure_checks.hpp"
 #include "support/text.hpp"
 
 namespace cell {
@@ -43,7 +43,7 @@ support::Error close_sites(const cif_detail::GemmiStructure& read, std::size_t f
                            double distance) {
     return support::Error::at_line(0, "sites " + support::quoted(read.sites[first].label) + " and " +
                                           support::quoted(read.sites[second].label) + " are " +
-                                          support::fixed(distance, 2) + " Å apart");
+                                          distance_text(distance) + " Å apart");
 }
 
 // One SPECIES_MASS row per hydrogen isotope among the ions, in order of first
@@ -70,7 +70,9 @@ std::expected<StructureRead, support::Error> read(std::string_view text, std::st
 
     LatticeParamBlock lattice{LatticeABC{{read.lengths[0], read.lengths[1], read.lengths[2]},
                                          {read.angles[0], read.angles[1], read.angles[2]}},
-                              LengthUnit::Ang};
+                              LengthUnit::Ang, read.cell_line};
+    // The images are merged in this cell, so it must be one first.
+    if (auto sound = check_lattice(lattice); !sound) return std::unexpected(std::move(sound.error()));
     const Mat3 vectors = lattice_vectors_ang(lattice);
 
     std::vector<Vec3> positions;
