@@ -46,6 +46,11 @@ struct GemmiText {
     std::vector<std::string> pieces;
 };
 
+// The text as a message of the program, the pieces of input quoted as every
+// message quotes input (support::quoted). Defined on the C++23 side
+// (cif_reader.cpp), for its readers; the gemmi side never calls it.
+std::string message_of(const GemmiText& text);
+
 // What went wrong, and the 1-based line gemmi names (0 when none).
 struct GemmiFailure {
     GemmiText what;

@@ -76,7 +76,9 @@ Result<std::string> with_fractions(const std::string& triplet, const std::string
         // multiple of 1/24.
         long thousandths = 0;
         for (const char c : whole) thousandths = thousandths * 10 + (c - '0');
-        for (std::size_t k = 0; k < 3; ++k) thousandths = thousandths * 10 + (k < fraction.size() ? fraction[k] - '0' : 0);
+        for (std::size_t k = 0; k < 3; ++k) {
+            thousandths = thousandths * 10 + (k < fraction.size() ? fraction[k] - '0' : 0);
+        }
         if (fraction.size() > 3 || (thousandths * gemmi::Op::DEN) % 1000 != 0) {
             return not_a_24th(shown, triplet.substr(start, i - start), line);
         }
@@ -314,7 +316,8 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
         return ops;
     }
 
-    if (const std::string* hall = first_value(block, {"_space_group_name_Hall", "_space_group.name_Hall", "_symmetry_space_group_name_Hall"})) {
+    if (const std::string* hall = first_value(
+            block, {"_space_group_name_Hall", "_space_group.name_Hall", "_symmetry_space_group_name_Hall"})) {
         const std::string symbol = cif::as_string(*hall);
         if (const gemmi::SpaceGroup* group = tabulated_hall(symbol)) return group_operations(*group);
         return Failure{text("the Hall symbol ", input(symbol), " is not known"), 0};
@@ -360,7 +363,8 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
         return ops;
     }
 
-    if (const std::string* number = first_value(block, {"_space_group_IT_number", "_space_group.IT_number", "_symmetry_Int_Tables_number"})) {
+    if (const std::string* number = first_value(
+            block, {"_space_group_IT_number", "_space_group.IT_number", "_symmetry_Int_Tables_number"})) {
         const double value = cif::as_number(*number);
         if (!(value >= 1 && value <= 230 && value == std::floor(value))) {
             return Failure{text("the space group number ", input(*number), " is not between 1 and 230"), 0};

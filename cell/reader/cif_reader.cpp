@@ -11,17 +11,7 @@
 
 namespace cell {
 
-namespace {
-
-// Images merge only with images of the same element and isotope: H and D on
-// one point are two atoms, and refused as such.
-int kind_of(const cif_detail::GemmiSite& site) {
-    const int isotope = site.isotope == "D" ? 1 : site.isotope == "T" ? 2 : 0;
-    return site.atomic_number * 3 + isotope;
-}
-
-// The gemmi side's text, its pieces of input quoted.
-std::string message_of(const cif_detail::GemmiText& text) {
+std::string cif_detail::message_of(const cif_detail::GemmiText& text) {
     std::string out;
     for (std::size_t i = 0; i < text.pieces.size(); ++i) {
         if (i % 2 == 1) {
@@ -31,6 +21,17 @@ std::string message_of(const cif_detail::GemmiText& text) {
         }
     }
     return out;
+}
+
+namespace {
+
+using cif_detail::message_of;
+
+// Images merge only with images of the same element and isotope: H and D on
+// one point are two atoms, and refused as such.
+int kind_of(const cif_detail::GemmiSite& site) {
+    const int isotope = site.isotope == "D" ? 1 : site.isotope == "T" ? 2 : 0;
+    return site.atomic_number * 3 + isotope;
 }
 
 // The one place a failure of the gemmi side becomes the program's error.

@@ -297,7 +297,9 @@ private:
     }
 
     std::expected<void, Error> read_end(std::span<const Token> args, const Token& end) {
-        if (!args.front().word.empty()) return fail(args.front(), "unexpected " + quoted(args.front().word.text) + " after END");
+        if (!args.front().word.empty()) {
+            return fail(args.front(), "unexpected " + quoted(args.front().word.text) + " after END");
+        }
         if (auto missing = missing_header("END")) return fail(end, std::move(*missing));
         if (!atom_lines_) return fail(end, "no atom lines before END");
         ended_ = true;
@@ -444,7 +446,8 @@ private:
             std::string warning = "skipped ";
             support::append_unsigned(warning, peaks_);
             warning += peaks_ == 1 ? " residual-density peak " + quoted(first_peak_)
-                                   : " residual-density peaks (" + quoted(first_peak_) + " to " + quoted(last_peak_) + ")";
+                                   : " residual-density peaks (" + quoted(first_peak_) + " to " +
+                                         quoted(last_peak_) + ")";
             read.warnings.push_back(warning + ": not atoms");
         }
         return read;

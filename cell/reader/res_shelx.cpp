@@ -39,18 +39,6 @@ support::Error error_at(std::size_t line, std::size_t column, std::string what) 
     return error;
 }
 
-std::string message_of(const cif_detail::GemmiText& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.pieces.size(); ++i) {
-        if (i % 2 == 1) {
-            support::append_quoted(out, text.pieces[i]);
-        } else {
-            out += text.pieces[i];
-        }
-    }
-    return out;
-}
-
 // The column of the SYMM or LATT at `line`; 0 when none is there.
 std::size_t column_of_line(const Symmetry& symmetry, std::size_t line) {
     for (std::size_t i = 0; i < symmetry.lines.size(); ++i) {
@@ -97,10 +85,12 @@ std::expected<std::vector<IonicPosition>, support::Error> atoms_of(const Lattice
         own.push_back(cif_detail::GemmiImage{s, {sites[s].fract[0], sites[s].fract[1], sites[s].fract[2]}});
     }
     const cif_detail::GemmiImages expanded = cif_detail::expand_shelx_with_gemmi(given, own);
-    if (expanded.out_of_memory) return std::unexpected(support::Error::at_line(0, "not enough memory to read the structure"));
+    if (expanded.out_of_memory) {
+        return std::unexpected(support::Error::at_line(0, "not enough memory to read the structure"));
+    }
     if (!expanded.read) {
         const std::size_t line = expanded.failure.line;
-        return std::unexpected(error_at(line, column_of_line(symmetry, line), message_of(expanded.failure.what)));
+        return std::unexpected(error_at(line, column_of_line(symmetry, line), cif_detail::message_of(expanded.failure.what)));
     }
 
     const Mat3 vectors = lattice_vectors_ang(lattice);

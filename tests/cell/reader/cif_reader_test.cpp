@@ -177,7 +177,7 @@ TEST(CifReader, WholeRead) {
     ions.keyword = PositionsKeywords::POSITIONS_FRAC;
     ions.write_spins = true;
     ions.unit = LengthUnit::Ang;
-    const CellDocument expected(LatticeParamBlock{LatticeABC{{4.123, 4.123, 4.123}, {90, 90, 90}}, LengthUnit::Ang},
+    const CellDocument expected(LatticeParamBlock{LatticeABC{{4.123, 4.123, 4.123}, {90, 90, 90}}, LengthUnit::Ang, 3},
                                 ions, std::vector<CellEntries>{});
     EXPECT_EQ(result->document, expected);
     EXPECT_TRUE(result->not_carried_over.empty());

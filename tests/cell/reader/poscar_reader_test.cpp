@@ -126,7 +126,7 @@ TEST(PoscarReader, WholeDocument) {
     ions.keyword = PositionsKeywords::POSITIONS_ABS;
     ions.write_spins = true;
     ions.unit = LengthUnit::Ang;
-    const CellDocument expected(LatticeParamBlock{LatticeCart{{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}}}, LengthUnit::Ang},
+    const CellDocument expected(LatticeParamBlock{LatticeCart{{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}}}, LengthUnit::Ang, 3},
                                 ions, std::vector<CellEntries>{});
     EXPECT_EQ(result->document, expected);
     EXPECT_TRUE(result->not_carried_over.empty());
