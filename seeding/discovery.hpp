@@ -19,7 +19,7 @@ namespace seeding {
 
 namespace fs = support::fs;
 
-// The suffixes of structure files, for messages: ".cell, .cif, .res, .vasp or
+// The suffixes of structure files, for messages: ".cell, .cif, .mcif, .res, .vasp or
 // .poscar" (the formats of cell/reader/formats.hpp).
 [[nodiscard]] std::string structure_suffixes_text();
 

@@ -109,8 +109,8 @@ TEST(ResPoscarRun, RefinementAndDatabaseForms) {
               "warning: SiO2_shelxl_p1.res: skipped 2 residual-density peaks (\"Q1\" to \"Q2\"): not atoms\n");
     const std::string two_fe =
         "%BLOCK POSITIONS_FRAC\n"
-        " Fe  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
-        " Fe  0.5000000000000000  0.5000000000000000  0.5000000000000000\n"
+        " Fe  0.0000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  4.0000000000\n"
+        " Fe  0.5000000000000000  0.5000000000000000  0.5000000000000000 SPIN=  4.0000000000\n"
         "%ENDBLOCK POSITIONS_FRAC\n";
     EXPECT_NE(read_file(dir / "Fe_decimal" / "Fe_decimal.cell").find(two_fe), std::string::npos);
     EXPECT_NE(read_file(dir / "Fe" / "Fe.cell").find(two_fe), std::string::npos);
