@@ -33,6 +33,7 @@ set(CASTEP_PREP_SOURCES
   cell/reader/formats.cpp
   cell/reader/poscar_reader.cpp
   cell/reader/res_reader.cpp
+  cell/reader/res_shelx.cpp
   cell/reader/word_values.cpp
   param/keyword_check.cpp
   param/keyword_table.cpp

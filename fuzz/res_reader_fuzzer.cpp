@@ -2,10 +2,12 @@
 // as a structure or an error value, without a crash, a hang, an out-of-bounds
 // read or undefined behaviour.
 //
-// It also checks what every result promises: a cell of finite positive
-// lengths, angles strictly between 0 and 180 degrees and a finite nonzero
-// volume, at least one ion, finite coordinates and spins, ion lines rising
-// within the text, an error with a text and a line within the text; and one
+// It also checks what every result promises: a lattice at a line of the
+// text, which the structure checks either refuse or find a cell of finite
+// positive lengths, angles strictly between 0 and 180 degrees and a finite
+// nonzero volume; at least one ion, finite coordinates and spins, ion lines
+// never falling (the images of a SHELX site share its line) within the text;
+// an error with a text and a line within the text; and one
 // property of the format: a text without carriage returns reads the same once
 // every line feed is turned into "\r\n".
 
@@ -18,6 +20,7 @@
 #include <variant>
 
 #include "cell/reader/res_reader.hpp"
+#include "cell/structure_checks.hpp"
 #include "line_reader_fuzzing.hpp"
 
 namespace {
@@ -30,6 +33,8 @@ void check(const std::expected<cell::StructureRead, support::Error>& result, std
         return;
     }
     const cell::CellDocument& document = result->document;
+    if (document.lattice.line == 0 || document.lattice.line > line_count(text)) std::abort();
+    if (!cell::check_lattice(document.lattice)) return;
     const auto* abc = std::get_if<cell::LatticeABC>(&document.lattice.parameter);
     if (abc == nullptr || document.lattice.unit != cell::LengthUnit::Ang) std::abort();
     for (const double length : abc->lengths) {
@@ -51,7 +56,7 @@ void check(const std::expected<cell::StructureRead, support::Error>& result, std
             if (!std::isfinite(x)) std::abort();
         }
         if (ion.spin && !std::isfinite(*ion.spin)) std::abort();
-        if (ion.line <= previous || ion.line > line_count(text)) std::abort();
+        if (ion.line == 0 || ion.line < previous || ion.line > line_count(text)) std::abort();
         previous = ion.line;
     }
 }

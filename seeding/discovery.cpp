@@ -24,6 +24,12 @@ std::expected<StructureListing, support::Error> list_structure_files(const std::
         const std::string_view name = entry.name;
         if (name.starts_with('.') || cell::format_of(name) == nullptr) {
             listing.others.push_back(entry);
+            if (std::optional<std::string> warning = cell::look_alike_warning(name)) {
+                if (entry.kind != fs::ListedKind::Folder && support::is_valid_utf8(name)) {
+                    listing.look_alikes.push_back(entry.name);
+                    listing.look_alike_warnings.push_back(std::move(*warning));
+                }
+            }
         } else if (support::is_valid_utf8(name)) {
             listing.names.push_back(entry.name);
             listing.kinds.push_back(entry.kind);

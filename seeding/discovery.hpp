@@ -19,7 +19,7 @@ namespace seeding {
 
 namespace fs = support::fs;
 
-// The suffixes of structure files, for messages: ".cell, .cif, .res, .vasp or
+// The suffixes of structure files, for messages: ".cell, .cif, .mcif, .res, .vasp or
 // .poscar" (the formats of cell/reader/formats.hpp).
 [[nodiscard]] std::string structure_suffixes_text();
 
@@ -27,6 +27,11 @@ struct StructureListing {
     std::vector<std::string> names;              // structure files, ascending byte order
     std::vector<fs::ListedKind> kinds;           // per name, as the listing gives it
     std::vector<std::string> skipped;            // names that are not UTF-8, ascending byte order
+    // Entries other than folders that look like structure files but are read as none (POSCAR,
+    // NaCl.CIF), ascending byte order, each with its warning, bare:
+    // "not read; name it POSCAR.vasp to seed it" (cell/reader/formats.hpp).
+    std::vector<std::string> look_alikes;
+    std::vector<std::string> look_alike_warnings;
     std::vector<fs::ListedEntry> others;         // every other entry, ascending by name
     TemporaryEntries temporaries;                // entries with the temporary prefix, by whose they are
 

@@ -315,6 +315,7 @@ Step CellTextReader::body_row(const Row& row) {
             }
             const rows::Read<Vec3> lattice_row = rows::lattice_row(row);
             if (!lattice_row) return std::unexpected(lattice_row.error());
+            if (lattice_count_ == 0) lattice_->line = row.line.number;
             lattice_rows_[lattice_count_++] = *lattice_row;
             return {};
         }

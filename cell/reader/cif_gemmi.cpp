@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <gemmi/cif.hpp>
-#include <gemmi/unitcell.hpp>
 
 #include "cell/reader/cif_gemmi_parts.hpp"
 
@@ -149,42 +148,23 @@ std::optional<Failure> check_duplicates(const cif::Block& block) {
 
 // ---- Cell ----------------------------------------------------------------------
 
-Result<std::array<double, 6>> read_cell(cif::Block& block) {
-    struct Value {
-        const char* tag;
-        const char* what;
-        bool angle;
-    };
-    static constexpr std::array<Value, 6> VALUES{{
-        {"_cell_length_a", "the cell length", false},
-        {"_cell_length_b", "the cell length", false},
-        {"_cell_length_c", "the cell length", false},
-        {"_cell_angle_alpha", "the cell angle", true},
-        {"_cell_angle_beta", "the cell angle", true},
-        {"_cell_angle_gamma", "the cell angle", true},
-    }};
+// The six values as written; whether they make a cell is the structure
+// check's (cell/structure_checks.hpp), at the line of the first length.
+Result<std::array<double, 6>> read_cell(cif::Block& block, std::size_t& line) {
+    static constexpr std::array<const char*, 6> TAGS{"_cell_length_a",  "_cell_length_b",    "_cell_length_c",
+                                                     "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
     std::array<double, 6> cell{};
-    for (std::size_t i = 0; i < VALUES.size(); ++i) {
-        const Value& v = VALUES[i];
-        const cif::Column column = block.find_values(v.tag);
-        const std::string named = std::string(v.what) + ' ' + v.tag;
+    for (std::size_t i = 0; i < TAGS.size(); ++i) {
+        const cif::Column column = block.find_values(TAGS[i]);
+        if (i == 0) line = line_of(column);
+        const std::string named = std::string(i < 3 ? "the cell length " : "the cell angle ") + TAGS[i];
         if (column.item() == nullptr || column.length() == 0 || cif::is_null(column.at(0))) {
             return Failure{text(named, " is missing"), line_of(column)};
         }
         const std::string& raw = column.at(0);
         const std::optional<double> value = finite_number(raw);
         if (!value) return Failure{text(named, ' ', input(raw), " is not a number"), line_of(column)};
-        if (v.angle && !(*value > 0.0 && *value < 180.0)) {
-            return Failure{text(named, ' ', input(raw), " is not between 0 and 180 degrees"), line_of(column)};
-        }
-        if (!v.angle && !(*value > 0.0)) {
-            return Failure{text(named, ' ', input(raw), " is not above 0"), line_of(column)};
-        }
         cell[i] = *value;
-    }
-    const gemmi::UnitCell unit_cell(cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]);
-    if (!(unit_cell.volume > 0.0) || !std::isfinite(unit_cell.volume)) {
-        return Failure{text("the cell lengths and angles do not describe a cell"), 0};
     }
     return cell;
 }
@@ -216,6 +196,15 @@ std::array<double, 3> applied(const gemmi::Op& op, const std::array<double, 3>& 
     return out;
 }
 
+}  // namespace
+
+std::array<double, 3> image_of(const gemmi::Op& op, const std::array<double, 3>& x) {
+    const std::array<double, 3> moved = applied(op, x);
+    return {wrapped(moved[0]), wrapped(moved[1]), wrapped(moved[2])};
+}
+
+namespace {
+
 GemmiStructure read_structure(std::string_view cif_text, const std::string& source, int last_atomic_number) {
     GemmiStructure out;
     const auto fail = [&out](Failure f) {
@@ -229,7 +218,8 @@ GemmiStructure read_structure(std::string_view cif_text, const std::string& sour
     cif::Block& block = *std::get<cif::Block*>(found);
 
     if (std::optional<Failure> f = check_duplicates(block)) return fail(std::move(*f));
-    Result<std::array<double, 6>> cell = read_cell(block);
+    if (std::optional<Failure> f = modulated_structure(block)) return fail(std::move(*f));
+    Result<std::array<double, 6>> cell = read_cell(block, out.cell_line);
     if (Failure* f = failed(cell)) return fail(std::move(*f));
     const std::array<double, 6>& abc = std::get<std::array<double, 6>>(cell);
     Result<std::vector<gemmi::Op>> ops = space_group_operations(block, abc[3], abc[5], out.warnings);
@@ -247,8 +237,8 @@ GemmiStructure read_structure(std::string_view cif_text, const std::string& sour
     out.images.reserve(sites.size() * operations.size());
     for (std::size_t s = 0; s < sites.size(); ++s) {
         for (const gemmi::Op& op : operations) {
-            const std::array<double, 3> moved = applied(op, sites[s].fract);
-            out.images.push_back(GemmiImage{s, {wrapped(moved[0]), wrapped(moved[1]), wrapped(moved[2])}});
+            const std::array<double, 3> moved = image_of(op, sites[s].fract);
+            out.images.push_back(GemmiImage{s, {moved[0], moved[1], moved[2]}});
         }
         out.sites.push_back(std::move(sites[s].site));
     }
@@ -275,6 +265,50 @@ GemmiStructure read_with_gemmi(std::string_view cif_text, const std::string& sou
     } catch (...) {
         // Reporting the failure ran out of memory too; a flag needs no memory.
         GemmiStructure out;
+        out.out_of_memory = true;
+        return out;
+    }
+}
+
+namespace {
+
+GemmiImages expand(const GemmiShelxSymmetry& symmetry, const std::vector<GemmiImage>& sites) {
+    GemmiImages out;
+    Result<std::vector<gemmi::Op>> ops = shelx_operations(symmetry);
+    if (Failure* f = failed(ops)) {
+        out.failure = std::move(*f);
+        return out;
+    }
+    const std::vector<gemmi::Op>& operations = std::get<std::vector<gemmi::Op>>(ops);
+    out.images.reserve(sites.size() * operations.size());
+    for (const GemmiImage& site : sites) {
+        const std::array<double, 3> fract{site.fract[0], site.fract[1], site.fract[2]};
+        for (const gemmi::Op& op : operations) {
+            const std::array<double, 3> moved = image_of(op, fract);
+            out.images.push_back(GemmiImage{site.site, {moved[0], moved[1], moved[2]}});
+        }
+    }
+    out.read = true;
+    return out;
+}
+
+}  // namespace
+
+GemmiImages expand_shelx_with_gemmi(const GemmiShelxSymmetry& symmetry, const std::vector<GemmiImage>& sites) noexcept {
+    try {
+        try {
+            return expand(symmetry, sites);
+        } catch (const std::bad_alloc&) {
+            GemmiImages out;
+            out.out_of_memory = true;
+            return out;
+        } catch (const std::exception& e) {
+            GemmiImages out;
+            out.failure.what = text(e.what());
+            return out;
+        }
+    } catch (...) {
+        GemmiImages out;
         out.out_of_memory = true;
         return out;
     }

@@ -46,6 +46,11 @@ struct GemmiText {
     std::vector<std::string> pieces;
 };
 
+// The text as a message of the program, the pieces of input quoted as every
+// message quotes input (support::quoted). Defined on the C++23 side
+// (cif_reader.cpp), for its readers; the gemmi side never calls it.
+std::string message_of(const GemmiText& text);
+
 // What went wrong, and the 1-based line gemmi names (0 when none).
 struct GemmiFailure {
     GemmiText what;
@@ -60,6 +65,7 @@ struct GemmiStructure {
 
     double lengths[3] = {0, 0, 0};  // Å
     double angles[3] = {0, 0, 0};   // degrees
+    std::size_t cell_line = 0;      // of _cell_length_a; 0 when gemmi gives none
     std::vector<GemmiSite> sites;   // in the order of the rows
     // Site by site in the order of the rows; each site's own position (the
     // identity) first, then its images under the other operations in the
@@ -67,6 +73,32 @@ struct GemmiStructure {
     std::vector<GemmiImage> images;
     std::vector<GemmiText> warnings;  // bare texts, in the order found
 };
+
+// The symmetry a SHELX .res or .ins file gives: its LATT number (centring
+// |n|, centrosymmetric when n > 0) and its SYMM operations as written
+// ("-X, 1/2+Y, -Z"), with their lines.
+struct GemmiShelxSymmetry {
+    int latt = -1;
+    std::size_t latt_line = 0;
+    std::vector<std::string> operations;
+    std::vector<std::size_t> lines;
+};
+
+// Sites moved by every operation of a group, or why not.
+struct GemmiImages {
+    bool read = false;
+    bool out_of_memory = false;
+    GemmiFailure failure;  // at the line of the operation at fault, or of the first SYMM (LATT without any)
+    // Site by site in the given order: each site's own position first, then
+    // its images under the group's other operations; coincident images are
+    // all listed.
+    std::vector<GemmiImage> images;
+};
+
+// Every site moved by every operation of the group `symmetry` gives, read
+// and checked as a CIF's listed operations are (a decimal translation taken
+// as written; the list must form a group). Never throws.
+GemmiImages expand_shelx_with_gemmi(const GemmiShelxSymmetry& symmetry, const std::vector<GemmiImage>& sites) noexcept;
 
 // Elements above `last_atomic_number` are refused as outside the table;
 // `source` names the text inside gemmi's messages only. Never throws.

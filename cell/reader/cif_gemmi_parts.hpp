@@ -72,11 +72,27 @@ std::optional<double> finite_number(const std::string& text);
 // Every operation of the structure's space group, the identity first and each
 // once: from the first source the block has of the operations loop, the Hall
 // symbol, the Hermann-Mauguin symbol, the magnetic operations and centrings,
-// and the number alone; just the identity when it has none. Appends a warning
-// when the number alone or nothing gave the group. `alpha` and `gamma` tell a
+// and the number alone; just the identity when it has none, unless a tag
+// names the symmetry in a form not read (a magnetic group's name alone, a
+// Schoenflies symbol), which is refused. Appends a warning when the number
+// alone or nothing gave the group. `alpha` and `gamma` tell a
 // rhombohedral R symbol's two settings apart.
 Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double alpha, double gamma,
                                                       std::vector<GemmiText>& warnings);
+
+// A failure naming the first tag of a modulated structure (wave vectors, a
+// superspace group, Fourier terms of the sites), whose atoms are no one
+// three-dimensional periodic set; none for any other block.
+std::optional<Failure> modulated_structure(const cif::Block& block);
+
+// Every operation of a SHELX file's group, the identity first and each once:
+// its SYMM operations (the identity implied), each with the inversion when
+// LATT is positive, each with the centring translations of |LATT|. The list
+// must form a group, as a CIF's.
+Result<std::vector<gemmi::Op>> shelx_operations(const GemmiShelxSymmetry& symmetry);
+
+// `op` applied to fractional coordinates, each wrapped into [0, 1).
+std::array<double, 3> image_of(const gemmi::Op& op, const std::array<double, 3>& x);
 
 // An atom site as the file gives it.
 struct SiteRow {

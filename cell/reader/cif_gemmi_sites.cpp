@@ -1,6 +1,9 @@
 // The atom sites of a CIF structure: which rows are atoms, of which element,
 // and where.
 
+#include <algorithm>
+#include <cmath>
+
 #include <gemmi/small.hpp>
 
 #include "cell/reader/cif_gemmi_parts.hpp"
@@ -50,6 +53,24 @@ std::string isotope_of(const std::string& symbol) {
     if (first == 'D' || first == 'T') return std::string(1, first);
     return {};
 }
+
+// The standard uncertainty a CIF number gives in brackets, in the number's
+// own units ("1.02(3)" gives 0.03); 0 when it gives none.
+double uncertainty_of(const std::string& number) {
+    const std::size_t open = number.find('(');
+    if (open == std::string::npos) return 0.0;
+    const std::size_t point = number.find('.');
+    const std::size_t decimals = point == std::string::npos || point > open ? 0 : open - point - 1;
+    double digits = 0.0;
+    for (std::size_t i = open + 1; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+        digits = digits * 10 + (number[i] - '0');
+    }
+    return digits * std::pow(10.0, -static_cast<double>(decimals));
+}
+
+// How far above 1 an occupancy may be written and still be a full site:
+// refinements print 1.00(2) or 1.005 for a site that is full.
+constexpr double OCCUPANCY_ROUNDING = 0.01;
 
 bool has_moments(cif::Block& block) {
     const std::string prefix = "_atom_site_moment";
@@ -119,6 +140,11 @@ Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_numbe
             const std::optional<double> occupancy = finite_number(raw);
             if (!occupancy) {
                 return Failure{text("site ", input(label), ": occupancy ", input(raw), " is not a number"), 0};
+            }
+            if (*occupancy > 1.0 + std::max(uncertainty_of(raw), OCCUPANCY_ROUNDING)) {
+                return Failure{text("site ", input(label), " has occupancy ", input(raw),
+                                    ", more than 1: a site holds at most one atom"),
+                               0};
             }
             if (*occupancy < 1.0) {
                 return Failure{text("site ", input(label), " has occupancy ", input(raw),

@@ -28,25 +28,92 @@ Failure bad_operation(const std::string& triplet, std::string_view why, std::siz
     return Failure{text("the symmetry operation ", input(triplet), " cannot be used: ", why), line};
 }
 
+Failure not_a_24th(const std::string& triplet, const std::string& number, std::size_t line) {
+    return Failure{text("the symmetry operation ", input(triplet), " cannot be used: its number ", input(number),
+                        " is not a multiple of 1/24, as every translation of a space group is"),
+                   line};
+}
+
+// The operation with every decimal number ("0.5", ".5", "0.500", "1.25")
+// written as a fraction of 1/24 ("12/24"), which gemmi reads: it takes
+// fractions only. A decimal is taken as written, never rounded: 0.3333 is not
+// a third. One that is no multiple of 1/24 (the finest translation gemmi
+// keeps; every space-group setting's translations are multiples of it) cannot
+// be kept exactly, and the operation is refused, quoting `shown`. A decimal
+// inside a fraction ("1.5/2") is left for gemmi to refuse, and one with a
+// long whole part for the digit limit.
+Result<std::string> with_fractions(const std::string& triplet, const std::string& shown, std::size_t line) {
+    const auto digit = [&triplet](std::size_t at) {
+        return at < triplet.size() && triplet[at] >= '0' && triplet[at] <= '9';
+    };
+    std::string out;
+    out.reserve(triplet.size());
+    std::size_t i = 0;
+    while (i < triplet.size()) {
+        if (!digit(i) && !(triplet[i] == '.' && digit(i + 1))) {
+            out += triplet[i++];
+            continue;
+        }
+        const std::size_t start = i;
+        while (digit(i)) ++i;
+        const std::size_t point = i;
+        if (point >= triplet.size() || triplet[point] != '.') {
+            out.append(triplet, start, i - start);
+            continue;
+        }
+        ++i;
+        while (digit(i)) ++i;
+        std::string whole = triplet.substr(start, point - start);
+        std::string fraction = triplet.substr(point + 1, i - point - 1);
+        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+        while (whole.size() > 1 && whole.front() == '0') whole.erase(0, 1);
+        const bool in_fraction = (start > 0 && triplet[start - 1] == '/') || (i < triplet.size() && triplet[i] == '/');
+        if (in_fraction || whole.size() > MAX_OPERATION_DIGITS) {
+            out.append(triplet, start, i - start);
+            continue;
+        }
+        // Beyond three decimals (trailing zeros dropped) no number is a
+        // multiple of 1/24.
+        long thousandths = 0;
+        for (const char c : whole) thousandths = thousandths * 10 + (c - '0');
+        for (std::size_t k = 0; k < 3; ++k) {
+            thousandths = thousandths * 10 + (k < fraction.size() ? fraction[k] - '0' : 0);
+        }
+        if (fraction.size() > 3 || (thousandths * gemmi::Op::DEN) % 1000 != 0) {
+            return not_a_24th(shown, triplet.substr(start, i - start), line);
+        }
+        out += decimal(static_cast<std::size_t>(thousandths * gemmi::Op::DEN / 1000));
+        out += '/';
+        out += decimal(static_cast<std::size_t>(gemmi::Op::DEN));
+    }
+    return out;
+}
+
 // What a listed operation is: a spatial one ("x,y,z"), or a magnetic one,
 // which carries time reversal as a fourth part ("x,y,z,+1").
 enum class Listed : std::uint8_t { Spatial, Magnetic };
 
 // One operation; of a magnetic one, the fourth part is dropped and the spatial
-// part kept.
-Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, Listed listed) {
-    std::string triplet = cif::as_string(raw);
-    if (triplet.size() > MAX_OPERATION_LENGTH) return bad_operation(triplet, "it is too long", line);
+// part kept. Messages quote `shown`, the operation as the file writes it.
+Result<gemmi::Op> read_operation(const std::string& triplet, const std::string& shown, std::size_t line,
+                                 Listed listed) {
+    if (triplet.size() > MAX_OPERATION_LENGTH) return bad_operation(shown, "it is too long", line);
+    // The digits after a decimal point are checked as it is rewritten.
     std::size_t run = 0;
+    bool decimals = false;
     for (const char c : triplet) {
-        run = (c >= '0' && c <= '9') ? run + 1 : 0;
-        if (run > MAX_OPERATION_DIGITS) return bad_operation(triplet, "a number in it is too large", line);
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit) decimals = c == '.';
+        run = digit && !decimals ? run + 1 : 0;
+        if (run > MAX_OPERATION_DIGITS) return bad_operation(shown, "a number in it is too large", line);
     }
-    std::string spatial = triplet;
+    Result<std::string> rewritten = with_fractions(triplet, shown, line);
+    if (Failure* f = failed(rewritten)) return std::move(*f);
+    std::string spatial = std::get<std::string>(std::move(rewritten));
     if (listed == Listed::Magnetic) {
-        const std::size_t comma = triplet.find(',', triplet.find(',', triplet.find(',') + 1) + 1);
+        const std::size_t comma = spatial.find(',', spatial.find(',', spatial.find(',') + 1) + 1);
         if (comma == std::string::npos) {
-            return bad_operation(triplet, "a magnetic operation has four parts, the last for time reversal", line);
+            return bad_operation(shown, "a magnetic operation has four parts, the last for time reversal", line);
         }
         spatial.erase(comma);
     }
@@ -56,7 +123,7 @@ Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, Liste
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        return bad_operation(triplet, e.what(), line);
+        return bad_operation(shown, e.what(), line);
     }
     // A crystallographic operation maps the lattice onto itself: an integer
     // rotation part with determinant +1 or -1. The entries are checked first
@@ -64,13 +131,13 @@ Result<gemmi::Op> read_operation(const std::string& raw, std::size_t line, Liste
     for (const auto& row : op.rot) {
         for (const int entry : row) {
             if (entry % gemmi::Op::DEN != 0 || entry > 3 * gemmi::Op::DEN || entry < -3 * gemmi::Op::DEN) {
-                return bad_operation(triplet, "it is not a crystallographic operation", line);
+                return bad_operation(shown, "it is not a crystallographic operation", line);
             }
         }
     }
     constexpr int UNIT_DET = gemmi::Op::DEN * gemmi::Op::DEN * gemmi::Op::DEN;
     if (const int det = op.det_rot(); det != UNIT_DET && det != -UNIT_DET) {
-        return bad_operation(triplet, "it is not a crystallographic operation", line);
+        return bad_operation(shown, "it is not a crystallographic operation", line);
     }
     return op.wrap();
 }
@@ -90,7 +157,8 @@ Result<std::vector<gemmi::Op>> listed_operations(cif::Block& block, std::initial
         }
         std::vector<gemmi::Op> ops;
         for (const std::string& raw : column) {
-            Result<gemmi::Op> op = read_operation(raw, line, listed);
+            const std::string triplet = cif::as_string(raw);
+            Result<gemmi::Op> op = read_operation(triplet, triplet, line, listed);
             if (Failure* f = failed(op)) return std::move(*f);
             ops.push_back(std::get<gemmi::Op>(op));
         }
@@ -178,7 +246,62 @@ bool origin_choice_missing(const std::string& symbol, const gemmi::SpaceGroup& g
     return symbol.find(':') == std::string::npos;
 }
 
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// A tag of a modulated (incommensurate or composite) structure, whose atoms
+// are not one three-dimensional periodic set: the wave vectors, the
+// superspace group and its operations, and the Fourier terms of the sites.
+// A modulation dimension of 0 says the structure is not modulated.
+bool modulation_tag(const std::string& tag, const std::string* value) {
+    const std::string lower = gemmi::to_lower(tag);
+    if (starts_with(lower, "_cell_modulation_dimension")) return value == nullptr || cif::as_string(*value) != "0";
+    if (starts_with(lower, "_cell_wave_vector") || starts_with(lower, "_cell_subsystem")) return true;
+    if (starts_with(lower, "_space_group") && lower.find("ssg") != std::string::npos) return true;
+    return starts_with(lower, "_atom_site") && lower.find("fourier") != std::string::npos;
+}
+
+// Tags that name the symmetry in a form this reader does not read: with one
+// of them and no form it reads, the file has symmetry, and reading it as P 1
+// would drop atoms.
+bool unread_symmetry_tag(const std::string& tag) {
+    static constexpr std::string_view PREFIXES[] = {
+        "_space_group_magn.name", "_space_group_magn.number", "_space_group.magn_name", "_space_group.magn_number",
+        "_space_group_magn_name", "_space_group_magn_number", "_space_group_name_schoenflies",
+        "_space_group.name_schoenflies", "_symmetry_space_group_name_schoenflies", "_space_group.transform",
+        "_space_group_symop_magn", "_space_group_symop.magn"};
+    const std::string lower = gemmi::to_lower(tag);
+    for (const std::string_view prefix : PREFIXES) {
+        if (starts_with(lower, prefix)) return true;
+    }
+    return false;
+}
+
+// The first tag of the block, in order, for which `pick` holds; with its line.
+template <class Pick>
+std::optional<std::pair<std::string, std::size_t>> first_tag(const cif::Block& block, Pick pick) {
+    for (const cif::Item& item : block.items) {
+        const std::size_t line = item.line_number > 0 ? static_cast<std::size_t>(item.line_number) : 0;
+        if (item.type == cif::ItemType::Pair && !cif::is_null(item.pair[1]) && pick(item.pair[0], &item.pair[1])) {
+            return std::make_pair(item.pair[0], line);
+        }
+        if (item.type != cif::ItemType::Loop) continue;
+        for (const std::string& tag : item.loop.tags) {
+            if (pick(tag, nullptr)) return std::make_pair(tag, line);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<Failure> modulated_structure(const cif::Block& block) {
+    const auto found = first_tag(block, modulation_tag);
+    if (!found) return std::nullopt;
+    return Failure{text("the tag ", input(found->first),
+                        " describes a modulated structure, which is not one three-dimensional periodic structure; "
+                        "only such a structure is read"),
+                   found->second};
+}
 
 Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double alpha, double gamma,
                                                       std::vector<GemmiText>& warnings) {
@@ -193,14 +316,16 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
         return ops;
     }
 
-    if (const std::string* hall = first_value(block, {"_space_group_name_Hall", "_symmetry_space_group_name_Hall"})) {
+    if (const std::string* hall = first_value(
+            block, {"_space_group_name_Hall", "_space_group.name_Hall", "_symmetry_space_group_name_Hall"})) {
         const std::string symbol = cif::as_string(*hall);
         if (const gemmi::SpaceGroup* group = tabulated_hall(symbol)) return group_operations(*group);
         return Failure{text("the Hall symbol ", input(symbol), " is not known"), 0};
     }
 
     if (const std::string* hm = first_value(
-            block, {"_space_group_name_H-M_alt", "_symmetry_space_group_name_H-M", "_space_group_name_H-M_ref"})) {
+            block, {"_space_group_name_H-M_alt", "_space_group.name_H-M_alt", "_symmetry_space_group_name_H-M",
+                    "_space_group_name_H-M_ref"})) {
         const std::string symbol = cif::as_string(*hm);
         const gemmi::SpaceGroup* group = gemmi::find_spacegroup_by_name(symbol, alpha, gamma);
         if (group == nullptr) return Failure{text("the space group ", input(symbol), " is not known"), 0};
@@ -238,7 +363,8 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
         return ops;
     }
 
-    if (const std::string* number = first_value(block, {"_space_group_IT_number", "_symmetry_Int_Tables_number"})) {
+    if (const std::string* number = first_value(
+            block, {"_space_group_IT_number", "_space_group.IT_number", "_symmetry_Int_Tables_number"})) {
         const double value = cif::as_number(*number);
         if (!(value >= 1 && value <= 230 && value == std::floor(value))) {
             return Failure{text("the space group number ", input(*number), " is not between 1 and 230"), 0};
@@ -249,8 +375,78 @@ Result<std::vector<gemmi::Op>> space_group_operations(cif::Block& block, double 
         return group_operations(group);
     }
 
+    if (const auto unread = first_tag(block, [](const std::string& tag, const std::string*) {
+            return unread_symmetry_tag(tag);
+        })) {
+        return Failure{text("the symmetry is given only by ", input(unread->first),
+                            ", which is not read; list the operations (_space_group_symop_operation_xyz) or give "
+                            "the Hermann-Mauguin symbol"),
+                       unread->second};
+    }
     warnings.push_back(text("no symmetry given; read as P 1"));
     return std::vector<gemmi::Op>{gemmi::Op::identity()};
+}
+
+Result<std::vector<gemmi::Op>> shelx_operations(const GemmiShelxSymmetry& symmetry) {
+    if (symmetry.operations.size() > MAX_OPERATIONS) {
+        return Failure{text("the file gives ", decimal(symmetry.operations.size()),
+                            " symmetry operations; a space group has at most 192"),
+                       symmetry.lines.empty() ? 0 : symmetry.lines.front()};
+    }
+    std::vector<gemmi::Op> listed;
+    for (std::size_t i = 0; i < symmetry.operations.size(); ++i) {
+        // SHELX writes "-X, 1/2+Y, -Z": letters in either case, blanks anywhere.
+        const std::string& shown = symmetry.operations[i];
+        std::string triplet;
+        for (const char c : shown) {
+            if (c != ' ' && c != '\t') triplet += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        const std::size_t line = i < symmetry.lines.size() ? symmetry.lines[i] : 0;
+        Result<gemmi::Op> op = read_operation(triplet, shown, line, Listed::Spatial);
+        if (Failure* f = failed(op)) return std::move(*f);
+        listed.push_back(std::get<gemmi::Op>(op));
+    }
+
+    // The lattice centring |LATT| adds translations; a positive LATT adds the
+    // inversion at the origin.
+    constexpr int H = gemmi::Op::DEN / 2;
+    constexpr int T = gemmi::Op::DEN / 3;
+    static const std::vector<std::vector<std::array<int, 3>>> CENTRINGS = {
+        {},                                          // 1: P
+        {{H, H, H}},                                 // 2: I
+        {{2 * T, T, T}, {T, 2 * T, 2 * T}},          // 3: R, obverse
+        {{0, H, H}, {H, 0, H}, {H, H, 0}},           // 4: F
+        {{0, H, H}},                                 // 5: A
+        {{H, 0, H}},                                 // 6: B
+        {{H, H, 0}},                                 // 7: C
+    };
+    const int type = symmetry.latt < 0 ? -symmetry.latt : symmetry.latt;
+    if (type < 1 || type > 7) return Failure{text("LATT must be 1 to 7 or -1 to -7"), symmetry.latt_line};
+    std::vector<gemmi::Op> translations{gemmi::Op::identity()};
+    for (const std::array<int, 3>& shift : CENTRINGS[static_cast<std::size_t>(type - 1)]) {
+        gemmi::Op centring = gemmi::Op::identity();
+        for (std::size_t axis = 0; axis < 3; ++axis) centring.tran[axis] = shift[axis];
+        translations.push_back(centring);
+    }
+    std::vector<gemmi::Op> inversions{gemmi::Op::identity()};
+    if (symmetry.latt > 0) {
+        gemmi::Op inversion = gemmi::Op::identity();
+        for (std::size_t axis = 0; axis < 3; ++axis) inversion.rot[axis][axis] = -gemmi::Op::DEN;
+        inversions.push_back(inversion);
+    }
+    std::vector<gemmi::Op> all;
+    for (const gemmi::Op& base : identity_first(listed)) {
+        for (const gemmi::Op& inversion : inversions) {
+            for (const gemmi::Op& translation : translations) all.push_back((translation * (inversion * base)).wrap());
+        }
+    }
+    std::vector<gemmi::Op> ops = identity_first(all);
+    const std::size_t line = symmetry.lines.empty() ? symmetry.latt_line : symmetry.lines.front();
+    if (ops.size() > MAX_OPERATIONS) {
+        return Failure{text("LATT and SYMM give more than 192 symmetry operations"), line};
+    }
+    if (std::optional<Failure> f = check_group(ops, line)) return std::move(*f);
+    return ops;
 }
 
 }  // namespace cell::cif_detail

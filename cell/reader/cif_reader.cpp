@@ -6,22 +6,12 @@
 
 #include "cell/close_atoms.hpp"
 #include "cell/reader/cif_gemmi.hpp"
-#include "support/number_text.hpp"
+#include "cell/structure_checks.hpp"
 #include "support/text.hpp"
 
 namespace cell {
 
-namespace {
-
-// Images merge only with images of the same element and isotope: H and D on
-// one point are two atoms, and refused as such.
-int kind_of(const cif_detail::GemmiSite& site) {
-    const int isotope = site.isotope == "D" ? 1 : site.isotope == "T" ? 2 : 0;
-    return site.atomic_number * 3 + isotope;
-}
-
-// The gemmi side's text, its pieces of input quoted.
-std::string message_of(const cif_detail::GemmiText& text) {
+std::string cif_detail::message_of(const cif_detail::GemmiText& text) {
     std::string out;
     for (std::size_t i = 0; i < text.pieces.size(); ++i) {
         if (i % 2 == 1) {
@@ -31,6 +21,17 @@ std::string message_of(const cif_detail::GemmiText& text) {
         }
     }
     return out;
+}
+
+namespace {
+
+using cif_detail::message_of;
+
+// Images merge only with images of the same element and isotope: H and D on
+// one point are two atoms, and refused as such.
+int kind_of(const cif_detail::GemmiSite& site) {
+    const int isotope = site.isotope == "D" ? 1 : site.isotope == "T" ? 2 : 0;
+    return site.atomic_number * 3 + isotope;
 }
 
 // The one place a failure of the gemmi side becomes the program's error.
@@ -43,7 +44,7 @@ support::Error close_sites(const cif_detail::GemmiStructure& read, std::size_t f
                            double distance) {
     return support::Error::at_line(0, "sites " + support::quoted(read.sites[first].label) + " and " +
                                           support::quoted(read.sites[second].label) + " are " +
-                                          support::fixed(distance, 2) + " Å apart");
+                                          distance_text(distance) + " Å apart");
 }
 
 // One SPECIES_MASS row per hydrogen isotope among the ions, in order of first
@@ -70,7 +71,9 @@ std::expected<StructureRead, support::Error> read(std::string_view text, std::st
 
     LatticeParamBlock lattice{LatticeABC{{read.lengths[0], read.lengths[1], read.lengths[2]},
                                          {read.angles[0], read.angles[1], read.angles[2]}},
-                              LengthUnit::Ang};
+                              LengthUnit::Ang, read.cell_line};
+    // The images are merged in this cell, so it must be one first.
+    if (auto sound = check_lattice(lattice); !sound) return std::unexpected(std::move(sound.error()));
     const Mat3 vectors = lattice_vectors_ang(lattice);
 
     std::vector<Vec3> positions;

@@ -7,6 +7,7 @@
 // structure file and is never read.
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,13 @@ struct StructureFormat {
 // The format a file name's suffix gives (exact, lower case: "x.CELL" is no
 // structure file), or none.
 [[nodiscard]] const StructureFormat* format_of(std::string_view file_name);
+
+// For a name that looks like a structure file but is read as none: the
+// warning that says so and how to have it read, bare ("not read; name it
+// POSCAR.vasp to seed it"). Such names are VASP's own (POSCAR, CONTCAR and
+// their numbered copies, POSCAR-1) and a format's suffix in other letter case
+// (NaCl.CIF, X.Res). None for any other name.
+[[nodiscard]] std::optional<std::string> look_alike_warning(std::string_view file_name);
 
 // Every suffix, in the formats' order, for messages: ".cell, .cif, .res,
 // .vasp or .poscar".

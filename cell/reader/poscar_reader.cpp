@@ -29,6 +29,18 @@ constexpr double LEAST_VOLUME_FRACTION = 1e-6;
 
 constexpr std::string_view SELECTIVE_DYNAMICS = "Selective dynamics";
 constexpr std::string_view AFTER_POSITIONS = "the lines after the positions (velocities, predictor-corrector data)";
+constexpr std::string_view PER_ATOM_LABELS = "per-atom labels";
+
+// The element a word after the coordinates names: its symbol, alone or
+// followed by what is not a letter ("Zn", "Zn2+", "O2-", "Fe1", "Na_sv");
+// none for any other word ("Oh", "site3", "0.5").
+std::optional<ElementSymbol> element_of_label(std::string_view word) {
+    const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    std::size_t letters = 0;
+    while (letters < word.size() && letters < 3 && is_letter(word[letters])) ++letters;
+    if (letters == 0 || letters > 2) return std::nullopt;
+    return word_values::element_symbol(word.substr(0, letters));
+}
 
 // A selective-dynamics flag as Fortran reads a logical: an optional ".", then
 // T or F in either case, then anything.
@@ -73,7 +85,7 @@ public:
         positions.keyword = cartesian_ ? PositionsKeywords::POSITIONS_ABS : PositionsKeywords::POSITIONS_FRAC;
         positions.write_spins = true;  // as the .cell reader gives it
         positions.unit = LengthUnit::Ang;
-        return StructureRead{CellDocument(LatticeParamBlock{LatticeCart{lattice_}, LengthUnit::Ang},
+        return StructureRead{CellDocument(LatticeParamBlock{LatticeCart{lattice_}, LengthUnit::Ang, lattice_line_},
                                           std::move(positions), std::vector<CellEntries>{}),
                              std::move(not_carried_over_),
                              {},
@@ -123,6 +135,7 @@ private:
         if (!scale) return fail(scale_text, "scale " + scale.error());
         if (*scale == 0) return fail(scale_text, "the scale " + quoted(scale_text.text) + " is 0");
         const std::size_t scale_number = lines_.number();
+        lattice_line_ = scale_number + 1;
 
         for (Vec3& row : lattice_) {
             auto line = need("lattice row");
@@ -303,22 +316,26 @@ private:
                 return fail(texts[i], "selective-dynamics flag " + quoted(texts[i].text) + " is not T or F");
             }
         }
-        // What may follow: nothing, a comment, or the element and a comment.
+        // What may follow: nothing, a comment, the element, or a label of
+        // the atom (pymatgen's "Zn2+", a site name, a fourth number), which
+        // VASP reads past. A word that names another element than the counts
+        // give is a mistake in one or the other, and refused.
         const auto is_comment = [](std::string_view word) {
             return word.empty() || word.starts_with('!') || word.starts_with('#');
         };
         const Word extra = words.next();
         if (!is_comment(extra.text)) {
-            const std::optional<ElementSymbol> named = word_values::element_symbol(extra.text);
-            if (!named || !is_comment(words.next().text)) {
-                const auto from = static_cast<std::size_t>(extra.text.data() - line.text.data());
-                return fail(extra, "unexpected " + quoted(support::trim(line.text.substr(from))) +
-                                       " after the coordinates");
-            }
-            if (*named != element) {
+            const std::optional<ElementSymbol> named = element_of_label(extra.text);
+            if (named && *named != element) {
                 return fail(extra, quoted(extra.text) +
                                        " after the coordinates is not the element the counts give this atom, " +
                                        quoted(periodic_table::to_string(element)));
+            }
+            const bool symbol_alone = named && extra.text == periodic_table::to_string(element) &&
+                                      is_comment(words.next().text);
+            if (!symbol_alone && !labels_) {
+                labels_ = true;
+                not_carried_over_.emplace_back(PER_ATOM_LABELS);
             }
         }
         ions_.push_back(std::move(ion));
@@ -349,6 +366,7 @@ private:
 
     support::Lines lines_;
     Mat3 lattice_{};
+    std::size_t lattice_line_ = 0;
     double factor_ = 1.0;
     std::vector<Species> species_;
     Word counts_;
@@ -356,6 +374,7 @@ private:
     std::uint64_t total_ = 0;
     bool selective_ = false;
     bool cartesian_ = false;
+    bool labels_ = false;  // a position line has words past its coordinates
     std::vector<IonicPosition> ions_;
     std::vector<std::string> not_carried_over_;
 };

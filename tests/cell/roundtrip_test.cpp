@@ -157,6 +157,7 @@ CellDocument expected_after_reading(CellDocument document) {
 
 // Sets the input lines the reader records to 0.
 void clear_lines(CellDocument& document) {
+    document.lattice.line = 0;
     for (auto& ion : document.ionic_positions.positions) ion.line = 0;
     if (!document.entries) return;
     for (auto& entry : *document.entries) {

@@ -45,10 +45,15 @@ TEST(ResPoscarRun, MixedFolderSeedsEveryStructure) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "Successfully created seed files for castep\n");
     EXPECT_EQ(result.err,
+              "warning: CNO_hand_outside.res: not carried over: pressure 1.0 GPa (TITL)\n"
               "warning: FeO_selective_contcar.vasp: not carried over: Selective dynamics, the lines after the "
-              "positions (velocities, predictor-corrector data)\n");
+              "positions (velocities, predictor-corrector data)\n"
+              "warning: LiFeSiO_airss_spins.res: not carried over: pressure 0.0822 GPa (TITL)\n"
+              "warning: LiZn_matador_tab.res: not carried over: pressure 0.0106 GPa (TITL)\n"
+              "warning: ZnO_pymatgen_labels.vasp: not carried over: per-atom labels\n");
     for (const char* seed : {"A", "CNO_hand_outside", "LiFeSiO_airss_spins", "LiZn_matador_tab", "TiO2_direct",
-                             "NaCl_cartesian_scaled", "CsCl_negative_scale", "FeO_selective_contcar"}) {
+                             "NaCl_cartesian_scaled", "CsCl_negative_scale", "FeO_selective_contcar",
+                             "ZnO_pymatgen_labels"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / seed / (std::string(seed) + "_DOS.param"))) << seed;
     }
     EXPECT_EQ(listing(dir / "LiFeSiO_airss_spins"),
@@ -78,6 +83,42 @@ TEST(ResPoscarRun, MixedFolderSeedsEveryStructure) {
     const std::string poscar_head = read_file(std::filesystem::path(CASTEP_PREP_SOURCE_DIR) / "tests" / "data" /
                                               "expected" / "rock_salt_from_cartesian_poscar.cell");
     EXPECT_EQ(poscar_cell.substr(0, poscar_head.size()), poscar_head);
+}
+
+// The forms of the refinement programs and databases: SHELXL .res files in
+// P 1 and in a centred group, a CIF whose operations write decimal
+// translations, and a magnetic CIF named .mcif.
+TEST(ResPoscarRun, RefinementAndDatabaseForms) {
+    TempDir dir;
+    copy_folder_files(DATA / "res" / "shelx", dir);
+    std::filesystem::remove(dir / "CuO_shelxl_part_peak.res");
+    add_potentials(dir);
+    const std::string bcc =
+        "data_fe\n_cell_length_a 2.87\n_cell_length_b 2.87\n_cell_length_c 2.87\n_cell_angle_alpha 90\n"
+        "_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+    const std::string site = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                             "Fe1 0 0 0\n";
+    dir.write("Fe_decimal.cif", bcc + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n0.500+x,0.500+y,.5+z\n" + site);
+    dir.write("Fe.mcif", bcc +
+                             "loop_\n_space_group_symop_magn_operation.xyz\nx,y,z,+1\n"
+                             "loop_\n_space_group_symop_magn_centering.xyz\nx,y,z,+1\nx+1/2,y+1/2,z+1/2,-1\n" +
+                             site);
+    const auto result = run_tool(dir.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "warning: SiO2_shelxl_p1.res: skipped 2 residual-density peaks (\"Q1\" to \"Q2\"): not atoms\n");
+    const std::string two_fe =
+        "%BLOCK POSITIONS_FRAC\n"
+        " Fe  0.0000000000000000  0.0000000000000000  0.0000000000000000 SPIN=  4.0000000000\n"
+        " Fe  0.5000000000000000  0.5000000000000000  0.5000000000000000 SPIN=  4.0000000000\n"
+        "%ENDBLOCK POSITIONS_FRAC\n";
+    EXPECT_NE(read_file(dir / "Fe_decimal" / "Fe_decimal.cell").find(two_fe), std::string::npos);
+    EXPECT_NE(read_file(dir / "Fe" / "Fe.cell").find(two_fe), std::string::npos);
+    const std::string c2m = read_file(dir / "NaClO_shelxl_C2m" / "NaClO_shelxl_C2m.cell");
+    EXPECT_NE(c2m.find("  O  0.3000000000000000  0.5000000000000000  0.7000000000000000\n"), std::string::npos) << c2m;
+    const std::string quartz = read_file(dir / "SiO2_shelxl_p1" / "SiO2_shelxl_p1.cell");
+    EXPECT_NE(quartz.find(" Si  0.4697000000000000  0.0000000000000000  0.0000000000000000\n"), std::string::npos)
+        << quartz;
 }
 
 // --check names every file that cannot be read, at its line and column, quoting the

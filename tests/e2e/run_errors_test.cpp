@@ -28,7 +28,7 @@ TEST(RunFailures, EmptyFolder) {
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(is_report(result.err, "", "no .cell, .cif, .res, .vasp or .poscar files in " + dir.path().string()));
+    EXPECT_TRUE(is_report(result.err, "", "no .cell, .cif, .mcif, .res, .vasp or .poscar files in " + dir.path().string()));
 }
 
 TEST(RunFailures, FolderNamedLikeACellFile) {
@@ -143,7 +143,7 @@ TEST(RunFailures, HiddenNamesAreNoStructures) {
     for (const char* name : {"..cell", "...cell", ".#NaCl.cell", "._NaCl.cell"}) dir.write(name, "junk");
     const auto alone = run_tool(dir.path());
     EXPECT_EQ(alone.status, 1);
-    EXPECT_TRUE(is_report(alone.err, "", "no .cell, .cif, .res, .vasp or .poscar files"));
+    EXPECT_TRUE(is_report(alone.err, "", "no .cell, .cif, .mcif, .res, .vasp or .poscar files"));
     dir.write("NaCl.cell", NACL);
     const auto result = run_tool(dir.path());
     EXPECT_EQ(result.status, 0) << result.err;
@@ -219,7 +219,7 @@ TEST(RunFailures, NamesThatAreNotUtf8AreSkippedWithAWarning) {
     const auto failed = run_tool(dir.path());
     EXPECT_EQ(failed.status, 1);
     ASSERT_TRUE(failed.err.starts_with(warnings));
-    EXPECT_TRUE(is_report(failed.err.substr(warnings.size()), "", "no .cell, .cif, .res, .vasp or .poscar files"));
+    EXPECT_TRUE(is_report(failed.err.substr(warnings.size()), "", "no .cell, .cif, .mcif, .res, .vasp or .poscar files"));
 }
 
 TEST(RunFailures, ReaderErrorsNameTheFileLineAndColumn) {

@@ -177,7 +177,7 @@ TEST(CifReader, WholeRead) {
     ions.keyword = PositionsKeywords::POSITIONS_FRAC;
     ions.write_spins = true;
     ions.unit = LengthUnit::Ang;
-    const CellDocument expected(LatticeParamBlock{LatticeABC{{4.123, 4.123, 4.123}, {90, 90, 90}}, LengthUnit::Ang},
+    const CellDocument expected(LatticeParamBlock{LatticeABC{{4.123, 4.123, 4.123}, {90, 90, 90}}, LengthUnit::Ang, 3},
                                 ions, std::vector<CellEntries>{});
     EXPECT_EQ(result->document, expected);
     EXPECT_TRUE(result->not_carried_over.empty());
@@ -208,6 +208,13 @@ TEST(CifReader, SpaceGroupSources) {
         {"loop_\n_symmetry_equiv_pos_as_xyz\n" + f_centring, {}},
         {"loop_\n_space_group_symop_operation_xyz\n" + f_centring, {}},
         {"loop_\n_space_group_symop.operation_xyz\n" + f_centring, {}},
+        // Decimal translations, as older database exports write them.
+        {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nx,0.500+y,z+.5\nx+0.5,y,0.50+z\n'x+0.5000, y+0.5, z'\n", {}},
+        // The dotted names of the symbol and number.
+        {"_space_group.name_H-M_alt 'F m -3 m'\n", {}},
+        {"_space_group.IT_number 225\n", {number_warning}},
+        // A modulation dimension of 0 is no modulation.
+        {"_cell_modulation_dimension 0\n_space_group_name_H-M_alt 'F m -3 m'\n", {}},
         // Magnetic operations alone, or with centrings; time reversal (the
         // fourth part) moves no atom.
         {"loop_\n_space_group_symop_magn_operation.xyz\nx,y,z,+1\nx,y+1/2,z+1/2,-1\nx+1/2,y,z+1/2,+1\n"

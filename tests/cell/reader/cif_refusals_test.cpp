@@ -92,20 +92,26 @@ TEST(CifReader, Refusals) {
          "the cell length _cell_length_a \"5.6(x\" is not a number"},
         {"length overflow", with_cell_value("_cell_length_c", "1e999"), 4,
          "the cell length _cell_length_c \"1e999\" is not a number"},
-        {"zero length", with_cell_value("_cell_length_a", "0"), 2, "the cell length _cell_length_a \"0\" is not above 0"},
-        {"flat angle", with_cell_value("_cell_angle_beta", "180"), 6,
-         "the cell angle _cell_angle_beta \"180\" is not between 0 and 180 degrees"},
+        // Whether the values make a cell is the structure check's, at the
+        // line of the first length.
+        {"zero length", with_cell_value("_cell_length_a", "0"), 2, "lattice length 0 is not above 0"},
+        {"flat angle", with_cell_value("_cell_angle_beta", "180"), 2,
+         "lattice angle 180 is not strictly between 0 and 180 degrees"},
         {"impossible angles",
          fe_file("_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n"
                  "_cell_angle_alpha 10\n_cell_angle_beta 10\n_cell_angle_gamma 100\n",
                  "Fe1 Fe 0 0 0 1\n"),
-         0, "the cell lengths and angles do not describe a cell"},
+         2, "the lattice angles 10, 10 and 100 make no cell: the vectors they give lie in one plane"},
         // A cell in which every atom sits on its own periodic image.
         {"cell thinner than an atom", with_cell_value("_cell_length_b", "0.3"), 0,
          "the lattice has a translation only 0.30 Å long, so every atom is 0.30 Å from its own periodic image"},
         // Sites, each named, the value at fault quoted.
         {"half occupied", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 0.5\n"), 0,
          "site \"Fe1\" has occupancy \"0.5\"; a partly occupied site cannot be written as one ion"},
+        {"over-full", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1.5\n"), 0,
+         "site \"Fe1\" has occupancy \"1.5\", more than 1: a site holds at most one atom"},
+        {"over-full beyond its uncertainty", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1.10(3)\n"), 0,
+         "site \"Fe1\" has occupancy \"1.10(3)\", more than 1: a site holds at most one atom"},
         {"occupancy text", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 full\n"), 0, "site \"Fe1\": occupancy \"full\" is not a number"},
         {"unknown element", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nX1 Qq 0.5 0.5 0.5 1\n"), 0,
          "site \"X1\": element \"Qq\" is not in the element table"},
@@ -130,8 +136,26 @@ TEST(CifReader, Refusals) {
         // Symmetry.
         {"two-part operation", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz 'x,y'\n"), 8,
          "the symmetry operation \"x,y\" cannot be used: expected exactly two commas in triplet"},
-        {"decimal translation", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", operations("_symmetry_equiv_pos_as_xyz", {"x,y,z", "-x+0.5,y,z"})),
-         8, "the symmetry operation \"-x+0.5,y,z\" cannot be used: wrong or unsupported triplet format: -x+0.5"},
+        // A decimal is taken as written: 0.3333 is not a third.
+        {"decimal translation not a 24th",
+         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", operations("_symmetry_equiv_pos_as_xyz", {"x,y,z", "x+0.3333,y,z"})), 8,
+         "the symmetry operation \"x+0.3333,y,z\" cannot be used: its number \"0.3333\" is not a multiple of 1/24, as "
+         "every translation of a space group is"},
+        // Not one three-dimensional structure, whatever else gives symmetry.
+        {"wave vector", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_name_H-M_alt 'P 1'\n_cell_wave_vector_x 0.31\n"),
+         9,
+         "the tag \"_cell_wave_vector_x\" describes a modulated structure, which is not one three-dimensional periodic "
+         "structure; only such a structure is read"},
+        {"superspace operations",
+         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", operations("_space_group_symop_ssg_operation_algebraic", {"x1,x2,x3,x4"})),
+         8,
+         "the tag \"_space_group_symop_ssg_operation_algebraic\" describes a modulated structure, which is not one "
+         "three-dimensional periodic structure; only such a structure is read"},
+        // Symmetry given in a form not read is not "no symmetry".
+        {"magnetic group name alone",
+         fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_space_group_magn.name_BNS 'P 4/m m m'\n"), 8,
+         "the symmetry is given only by \"_space_group_magn.name_BNS\", which is not read; list the operations "
+         "(_space_group_symop_operation_xyz) or give the Hermann-Mauguin symbol"},
         {"big number", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz 'x+100/2,y,z'\n"), 8,
          "the symmetry operation \"x+100/2,y,z\" cannot be used: a number in it is too large"},
         {"not an isometry", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz '2*x,y,z'\n"), 8,
@@ -165,6 +189,15 @@ TEST(CifReader, Refusals) {
         EXPECT_EQ(result.error().what, c.what) << c.name;
         EXPECT_EQ(result.error().line, c.line) << c.name;
         EXPECT_EQ(result.error().file, "") << c.name;
+    }
+}
+
+// An occupancy a little above 1, within its uncertainty or a refinement's
+// rounding, is a full site.
+TEST(CifReader, OccupancyWithinRoundingIsFull) {
+    for (const std::string_view occupancy : {"1", "1.02(3)", "1.005", "1.0000"}) {
+        const auto read = read_cif_structure(fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 " + std::string(occupancy) + "\n"), "fe.cif");
+        EXPECT_TRUE(read) << occupancy << ": " << read.error().what;
     }
 }
 

@@ -25,7 +25,7 @@ TEST(Formats, NamesTakeTheFormatOfTheirExactSuffix) {
         {"TiO2.vasp", "VASP POSCAR"}, {"TiO2.poscar", "VASP POSCAR"}, {"x.y.cell", "CASTEP cell"},
         {"NaCl.CELL", ""},            {"NaCl.cell.bak", ""},         {"POSCAR", ""},
         {"CONTCAR", ""},              {"NaCl.txt", ""},              {"NaCl", ""},
-        {"cell", ""},
+        {"cell", ""},                 {"Fe.mcif", "CIF"},            {"Fe.MCIF", ""},
     };
     for (const auto& c : cases) {
         const StructureFormat* format = format_of(c.file_name);
@@ -46,7 +46,29 @@ TEST(Formats, EverySuffixBelongsToOneFormat) {
             EXPECT_EQ(format_of(name), &format) << suffix;
         }
     }
-    EXPECT_EQ(suffixes_text(), ".cell, .cif, .res, .vasp or .poscar");
+    EXPECT_EQ(suffixes_text(), ".cell, .cif, .mcif, .res, .vasp or .poscar");
+}
+
+// Names that look like structure files but are read as none get a warning
+// with the name that would be read; other names get none.
+TEST(Formats, LookAlikeNamesSayHowToHaveThemRead) {
+    const struct {
+        std::string_view file_name;
+        std::string_view read_as;  // empty: no warning
+    } cases[] = {
+        {"POSCAR", "POSCAR.vasp"},     {"CONTCAR", "CONTCAR.vasp"}, {"POSCAR-1", "POSCAR-1.vasp"},
+        {"CONTCAR_relaxed", "CONTCAR_relaxed.vasp"},                {"NaCl.CIF", "NaCl.cif"},
+        {"X.RES", "X.res"},            {"Si.Cell", "Si.cell"},      {"TiO2.VASP", "TiO2.vasp"},
+        {"Fe.MCIF", "Fe.mcif"},        {"POSCAR.vasp", ""},         {"NaCl.cif", ""},
+        {"NaCl.txt", ""},              {"OUTCAR", ""},              {".CIF", ""},
+        {"poscar", ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> warning = look_alike_warning(c.file_name);
+        const std::string expected =
+            c.read_as.empty() ? std::string() : "not read; name it " + std::string(c.read_as) + " to seed it";
+        EXPECT_EQ(warning.value_or(""), expected) << c.file_name;
+    }
 }
 
 // Each row's reader reads its own format: the same rock salt from each.

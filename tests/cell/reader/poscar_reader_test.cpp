@@ -126,7 +126,7 @@ TEST(PoscarReader, WholeDocument) {
     ions.keyword = PositionsKeywords::POSITIONS_ABS;
     ions.write_spins = true;
     ions.unit = LengthUnit::Ang;
-    const CellDocument expected(LatticeParamBlock{LatticeCart{{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}}}, LengthUnit::Ang},
+    const CellDocument expected(LatticeParamBlock{LatticeCart{{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}}}, LengthUnit::Ang, 3},
                                 ions, std::vector<CellEntries>{});
     EXPECT_EQ(result->document, expected);
     EXPECT_TRUE(result->not_carried_over.empty());
@@ -186,6 +186,16 @@ TEST(PoscarReader, WhatIsNotCarriedOver) {
         {head + "Direct\n0 0 0\n\n0.1 0.2 0.3\n", lattice + si + after},
         {head + "Direct\n0 0 0\nCartesian\n0.1 0.2 0.3\n", lattice + si + after},
         {head + "Selective dynamics\nDirect\n0 0 0 T T T\n\n 0.1 0.2 0.3\n", lattice + si + selective + after},
+        // Words past the coordinates (and flags): one warning per file.
+        {"x\n1\n3 0 0\n0 3 0\n0 0 3\nSi\n2\nDirect\n0 0 0 Si4+\n0.5 0.5 0.5 0.25 site2\n",
+         lattice +
+             "%BLOCK POSITIONS_FRAC\n Si  0.0000000000000000  0.0000000000000000  0.0000000000000000\n"
+             " Si  0.5000000000000000  0.5000000000000000  0.5000000000000000\n%ENDBLOCK POSITIONS_FRAC\n\n"
+             "not carried over: per-atom labels\n"},
+        {head + "Selective dynamics\nDirect\n0 0 0 T T T Si1\n", lattice + si + selective +
+             "not carried over: per-atom labels\n"},
+        // The element alone, or a comment, is no label.
+        {head + "Direct\n0 0 0 Si # first\n", lattice + si},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(written(text), want) << text;
 }
@@ -238,8 +248,7 @@ TEST(PoscarReader, RefusalsNameTheLineAndQuoteTheText) {
         {"flags missing", head + "Selective dynamics\nDirect\n0 0 0 T T\n", 10, 10, "found 5"},
         {"flag not T or F", head + "Selective dynamics\nDirect\n0 0 0 T X T\n", 10, 9, "\"X\""},
         {"another element after the coordinates", head + "Direct\n0 0 0 Cl\n", 9, 7, "\"Cl\""},
-        {"a word after the coordinates", head + "Direct\n0 0 0 Na1\n", 9, 7, "\"Na1\""},
-        {"two words after the coordinates", head + "Direct\n0 0 0 Na Na\n", 9, 7, "\"Na Na\""},
+        {"a label of another element", head + "Direct\n0 0 0 Na+\n0.5 0.5 0.5 O2-\n", 10, 13, "\"O2-\""},
         {"a lone carriage return", "x\n1.0\r4 0 0\n", 2, 4, "carriage return"},
     };
     testing::check_refusals(cases, [](std::string_view text) { return read_poscar(text); });

@@ -64,6 +64,7 @@ std::string block(std::string_view name, std::string_view body) {
 }
 
 CellDocument without_lines(CellDocument document) {
+    document.lattice.line = 0;
     for (IonicPosition& ion : document.ionic_positions.positions) ion.line = 0;
     for (CellEntries& entry : *document.entries) {
         if (auto* m = std::get_if<SpeciesMassBlock>(&entry)) {

@@ -47,7 +47,8 @@ CellDocument base_document(std::vector<CellEntries> entries = {});
 // "%BLOCK NAME", the body, "%ENDBLOCK NAME", each ending its line.
 std::string block(std::string_view name, std::string_view body);
 
-// The document with every input line (of ions and species rows) set to 0.
+// The document with every input line (of the lattice, ions and species rows)
+// set to 0.
 CellDocument without_lines(CellDocument document);
 std::string describe(const CellDocument& document);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cell/structure_checks.hpp"
 #include "cell/writer.hpp"
 #include "reader_fixtures.hpp"
 #include "support/number_text.hpp"
@@ -105,7 +106,9 @@ TEST(ResReader, TestFilesGiveTheirWholeCells) {
         ASSERT_TRUE(result) << c.file << ": " << result.error().line << ": " << result.error().what;
         EXPECT_EQ(to_string(result->document), c.cell) << c.file;
         EXPECT_EQ(lines_and_spins(*result), c.lines) << c.file;
-        EXPECT_TRUE(result->not_carried_over.empty()) << c.file;
+        // Each title gives the pressure the structure was relaxed at.
+        const std::string pressure = c.file.starts_with("LiFe") ? "0.0822" : c.file.starts_with("LiZn") ? "0.0106" : "1.0";
+        EXPECT_EQ(result->not_carried_over, std::vector<std::string>{"pressure " + pressure + " GPa (TITL)"}) << c.file;
         EXPECT_TRUE(result->warnings.empty()) << c.file;
     }
 }
@@ -130,7 +133,7 @@ TEST(ResReader, WholeDocument) {
     ions.keyword = PositionsKeywords::POSITIONS_FRAC;
     ions.write_spins = true;
     ions.unit = LengthUnit::Ang;
-    const CellDocument expected(LatticeParamBlock{LatticeABC{{4, 5, 6}, {90, 90, 120}}, LengthUnit::Ang}, ions,
+    const CellDocument expected(LatticeParamBlock{LatticeABC{{4, 5, 6}, {90, 90, 120}}, LengthUnit::Ang, 2}, ions,
                                 std::vector<CellEntries>{});
     EXPECT_EQ(result->document, expected);
 }
@@ -176,27 +179,20 @@ TEST(ResReader, RefusalsNameTheLineAndQuoteTheText) {
         {"a second structure after END", head + na + "END\nTITL y\n" + "CELL 1 4 5 6 90 90 90\n", 7, 1, "TITL"},
         {"text after END", head + na + "END\n\nNa 1 0 0 0 1.0\n", 8, 1, "\"Na 1 0 0 0 1.0\""},
         {"END followed by text", head + na + "END now\n", 6, 5, "\"now\""},
-        {"LATT 1", "TITL x\nCELL 1.0 4 5 6 90 90 90\nLATT 1\n", 3, 6, "\"1\""},
+        {"LATT 9", "TITL x\nCELL 1.0 4 5 6 90 90 90\nLATT 9\n", 3, 6, "\"9\""},
         {"LATT -1 -1", "TITL x\nLATT -1 -1\n", 2, 6, "\"-1 -1\""},
         {"LATT without a value", "TITL x\nLATT\n", 2, 5, "\"\""},
         {"no LATT before the atoms", "TITL x\nCELL 1.0 4 5 6 90 90 90\nSFAC Na\n" + na + "END\n", 4, 1, "LATT -1"},
         {"no CELL before END", "TITL x\nLATT -1\nSFAC Na\nEND\n", 4, 1, "CELL"},
         {"no atoms", head + "END\n", 5, 1, "no atom"},
-        {"SYMM", "TITL x\nLATT -1\nSYMM -X, -Y, Z\n", 3, 1, "SYMM"},
-        {"record not read", "TITL x\nZERR 4 0.001 0.001 0.001 0 0 0\n", 2, 1, "\"ZERR\""},
+        {"record of no kind", "TITL x\nZORK 4 0.001 0.001 0.001 0 0 0\n", 2, 1, "\"ZORK\""},
         {"a label in place of the symbol", head + "Na1 1 0 0 0 1.0\n", 5, 1, "\"Na1\""},
         {"a second CELL", "TITL x\nCELL 1 4 5 6 90 90 90\nLATT -1\nCELL 1 4 5 6 90 90 90\n", 4, 1, "line 2"},
         {"SFAC after the atoms", head + na + "SFAC Na Cl\n", 6, 1, "\"SFAC\""},
         {"CELL with six numbers", "TITL x\nCELL 4 5 6 90 90 90\n", 2, 20, "found 6"},
         {"CELL value with a comma", "TITL x\nCELL 1.0 4,5 5 6 90 90 90\n", 2, 10, "\"4,5\""},
         {"CELL value not finite", "TITL x\nCELL 1.0 4 5 nan 90 90 90\n", 2, 14, "\"nan\""},
-        {"cell length 0", "TITL x\nCELL 1.0 4 0 6 90 90 90\n", 2, 12, "\"0\""},
-        {"cell angle 180", "TITL x\nCELL 1.0 4 5 6 90 180 90\n", 2, 19, "\"180\""},
-        {"cell volume too large", "TITL x\nCELL 1.0 1e200 1e200 6 90 90 90\n", 2, 10, "\"1e200\""},
-        {"cell volume too small", "TITL x\nCELL 1.0 1e-200 1e-200 1e-200 90 90 90\n", 2, 10, "\"1e-200\""},
-        {"cell angles of no volume", "TITL x\nCELL 1.0 4 5 6 120 120 120\n", 2, 16, "\"120\""},
         {"SFAC element unknown", "TITL x\nSFAC Na Xx\n", 2, 9, "\"Xx\""},
-        {"SFAC symbol in capitals", "TITL x\nSFAC NA\n", 2, 6, "\"NA\""},
         {"SFAC element twice", "TITL x\nSFAC Na Cl Na\n", 2, 12, "\"Na\""},
         {"SFAC empty", "TITL x\nSFAC  \n", 2, 7, "SFAC"},
         {"atom before SFAC", "TITL x\nCELL 1.0 4 5 6 90 90 90\nLATT -1\n" + na, 4, 1, "SFAC"},
@@ -213,6 +209,43 @@ TEST(ResReader, RefusalsNameTheLineAndQuoteTheText) {
         {"a lone carriage return", "TITL x\rCELL 1.0 4 5 6 90 90 90\n", 1, 7, "carriage return"},
     };
     testing::check_refusals(cases, [](std::string_view text) { return read_res(text); });
+}
+
+// Whether the cell's values make a cell is the structure check's, which
+// names the CELL line.
+TEST(ResReader, CellValuesAreCheckedAtTheCellLine) {
+    for (const std::string_view cell : {"CELL 1.0 4 0 6 90 90 90", "CELL 1.0 4 5 6 90 180 90",
+                                        "CELL 1.0 1e200 1e200 6 90 90 90", "CELL 1.0 4 5 6 120 120 120"}) {
+        const auto read =
+            read_res("TITL x\nREM\n" + std::string(cell) + "\nLATT -1\nSFAC Na\nNa 1 0 0 0 1.0\nEND\n");
+        ASSERT_TRUE(read) << cell << ": " << read.error().what;
+        EXPECT_EQ(read->document.lattice.line, 3U) << cell;
+        const auto checked = check_structure(read->document);
+        ASSERT_FALSE(checked) << cell;
+        EXPECT_EQ(checked.error().line, 3U) << cell << ": " << checked.error().what;
+    }
+}
+
+// A non-zero pressure in an AIRSS title is named and carried as an
+// EXTERNAL_PRESSURE block a study may keep; a zero one, or a SHELX title
+// with numbers in it, is nothing.
+TEST(ResReader, TitlePressure) {
+    const std::string rest = "CELL 1.0 4 5 6 90 90 90\nLATT -1\nSFAC Na\nNa 1 0 0 0 1.0\nEND\n";
+    const auto pressed = read_res("REM\nTITL NaCl-1 9.98 45.1 -1234.5 0 0 1 (P1) n - 1\n" + rest);
+    ASSERT_TRUE(pressed) << pressed.error().what;
+    EXPECT_EQ(pressed->not_carried_over, std::vector<std::string>{"pressure 9.98 GPa (TITL)"});
+    const std::vector<InputSection> sections{
+        {"EXTERNAL_PRESSURE", "%BLOCK EXTERNAL_PRESSURE\nGPa\n9.98 0 0\n9.98 0\n9.98\n%ENDBLOCK EXTERNAL_PRESSURE\n",
+         "pressure 9.98 GPa (TITL)", 2}};
+    EXPECT_EQ(pressed->sections, sections);
+    for (const std::string& text : {"TITL NaCl-1 -0.00 45.1 -1234.5 0 0 1 (P1) n - 1\n" + rest,
+                                   "TITL NaCl-1 9.98\n" + rest,
+                                   "TITL compound 5 6 7\nUNIT 1\n" + rest}) {
+        const auto read = read_res(text);
+        ASSERT_TRUE(read) << text << ": " << read.error().what;
+        EXPECT_TRUE(read->not_carried_over.empty()) << text;
+        EXPECT_TRUE(read->sections.empty()) << text;
+    }
 }
 
 // A quotation of a long text is cut, so that one bad line of megabytes does
