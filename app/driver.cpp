@@ -56,6 +56,11 @@ std::expected<seeding::Study, std::vector<support::Error>> open_study(const std:
     auto listing = seeding::list_structure_files(root);
     if (!listing) return std::unexpected(std::vector{std::move(listing.error())});
     for (const auto& name : listing->skipped) write_out(stderr, seeding::skipped_name_warning(name));
+    for (std::size_t i = 0; i < listing->look_alikes.size(); ++i) {
+        std::string line;
+        seeding::append_warning(line, listing->look_alikes[i], listing->look_alike_warnings[i]);
+        write_out(stderr, line);
+    }
     write_out(stderr, seeding::temporary_warnings(listing->temporaries));
     if (listing->names.empty()) {
         support::Error error;
