@@ -54,6 +54,7 @@ set(CASTEP_PREP_SOURCES
   seeding/seed_slots.cpp
   seeding/seed_writer.cpp
   seeding/settings.cpp
+  seeding/settings_check.cpp
   seeding/settings_template.cpp
   seeding/ion_choices.cpp
   seeding/job_scripts.cpp
@@ -61,6 +62,7 @@ set(CASTEP_PREP_SOURCES
   seeding/structures.cpp
   seeding/study.cpp
   seeding/task_cell.cpp
+  seeding/tasks.cpp
   seeding/temporaries.cpp
   seeding/toml_tree.cpp
   seeding/warnings.cpp

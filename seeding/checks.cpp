@@ -61,6 +61,10 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
     NeededFiles needed;
     std::vector<StructureHints> hints_of;  // per checked structure
     std::vector<std::pair<std::size_t, support::Error>> slot_problems;
+    // The task that writes a band-structure path, if any, and whether its cell
+    // carries spins, which then tell atoms apart.
+    const Task* bands = path_task(options_.tasks);
+    const bool bands_spins = bands != nullptr && writes_spins(*bands, options_);
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto prepared = prepare(i);
         if (on_read) on_read(i + 1);
@@ -76,13 +80,22 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
         StructureSummary summary;
         summary.index = i;
         summary.fingerprint = prepared->fingerprint;
+        if (bands != nullptr) {
+            auto path = find_band_path(i, prepared->read.document, bands_spins);
+            if (!path) {
+                if (!problem(std::move(path.error()))) return outcome;
+                continue;
+            }
+            summary.band_path = std::move(path->first);
+            if (!path->second.empty()) append_warning(outcome.warnings, names[i], path->second);
+        }
         // What stands in the way in an existing seed folder, reported with
         // the seed folders in (4); only problems are kept.
         const std::string seed = seed_name_of(names[i]);
         const auto folder = listing_.kind_of(seed);
         if (folder == fs::ListedKind::Folder || folder == fs::ListedKind::Unknown) {
-            const auto files = seed_file_names(seed);
-            auto found = inspect_seed_folder(root_, seed, {files.begin(), files.end()}, seed_links(prepared->species));
+            auto found = inspect_seed_folder(root_, seed, seed_file_names(seed, options_.tasks),
+                                             seed_links(prepared->species));
             for (auto& slot : found.problems) slot_problems.emplace_back(i, std::move(slot));
             found.problems.clear();
             summary.folder = std::move(found);
@@ -139,7 +152,7 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
         while (next_slot < slot_problems.size() && slot_problems[next_slot].first < structure.index) ++next_slot;
         const std::string& file_name = names[structure.index];
         const std::string seed = seed_name_of(file_name);
-        if (auto usable = check_seed_name(file_name, seed); !usable) {
+        if (auto usable = check_seed_name(file_name, seed, options_.tasks); !usable) {
             if (!problem(std::move(usable.error()))) return outcome;
             continue;
         }
