@@ -307,10 +307,10 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
             std::string what = key_text(name) + ": a key outside every table";
             if (const auto* row = param::find_keyword(name); row != nullptr && row->file == param::KeywordFile::Param) {
                 what += "; .param keywords belong below [param]";
-            } else if (const auto near = support::near_miss(name, kpoints_keys())) {
-                what += "; did you mean " + std::string(*near) + " below [kpoints]?";
             } else if (const auto near_task = support::near_miss(name, tasks_keys())) {
                 what += "; did you mean " + std::string(*near_task) + " below [tasks]?";
+            } else if (const auto near = support::near_miss(name, kpoints_keys())) {
+                what += "; did you mean " + std::string(*near) + " below [kpoints]?";
             } else if (const auto near_cutoff = support::near_miss(name, cutoff_keys)) {
                 what += "; did you mean " + std::string(*near_cutoff) + " below [cutoff]?";
             }

@@ -96,6 +96,7 @@ TEST(TasksRun, BandsAndAFineDosWriteTheirSeedsWhole) {
         const char* name;
         std::string settings;
         std::map<std::string, std::string> expected;  // beyond FeO.cell and FeO.param, which stay as they are
+        std::string err;
     } cases[] = {
         {"the band structure, with the DOS as it is",
          "[tasks]\nbands = true\n",
@@ -104,12 +105,14 @@ TEST(TasksRun, BandsAndAFineDosWriteTheirSeedsWhole) {
           {"FeO_BS.cell",
            replaced(dos_cell, {{"BS_KPOINT_PATH_SPACING : 0.07\n",
                                 "SPECTRAL_KPOINT_PATH_SPACING : 0.03\n\n" + CUBIC_PATH + "\n"}})},
-          {"FeO_BS.param", replaced(dos_param, spectral_param("BandStructure"))}}},
+          {"FeO_BS.param", replaced(dos_param, spectral_param("BandStructure"))}},
+         ""},
         {"a DOS on a finer mesh, its spacing set; no band structure",
          "[tasks]\ndos = \"fine\"\n[kpoints]\ndos_spacing = 0.02\n",
          {{"FeO_DOS.cell",
            replaced(dos_cell, {{"BS_KPOINT_PATH_SPACING : 0.07\n", "SPECTRAL_KPOINT_MP_SPACING : 0.02\n"}})},
-          {"FeO_DOS.param", replaced(dos_param, spectral_param("DOS"))}}},
+          {"FeO_DOS.param", replaced(dos_param, spectral_param("DOS"))}},
+         ""},
         {"both, with the path spacing and keywords of the band structure alone",
          "[tasks]\ndos = \"fine\"\nbands = true\n[kpoints]\nbands_path_spacing = 0.05\n"
          "[param.bands]\nspectral_nbands = 40\nbs_write_eigenvalues = false\n",
@@ -125,7 +128,9 @@ TEST(TasksRun, BandsAndAFineDosWriteTheirSeedsWhole) {
                                 {"\nBS_EIGENVALUE_TOL :", "\nSPECTRAL_EIGENVALUE_TOL :"},
                                 {"\nBS_PERC_EXTRA_BANDS : 72\n", "\nSPECTRAL_NBANDS : 40\n"},
                                 {"\nBS_XC_FUNCTIONAL :", "\nSPECTRAL_XC_FUNCTIONAL :"},
-                                {"\nBS_WRITE_EIGENVALUES : true", "\nBS_WRITE_EIGENVALUES : false"}})}}},
+                                {"\nBS_WRITE_EIGENVALUES : true", "\nBS_WRITE_EIGENVALUES : false"}})}},
+         "warning: castep-prep.toml:8:1: [param.bands] bs_write_eigenvalues: obsolete (no longer in CASTEP's "
+         "documentation); use SPECTRAL_WRITE_EIGENVALUES instead\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,14 +138,14 @@ TEST(TasksRun, BandsAndAFineDosWriteTheirSeedsWhole) {
         prepare(dir, c.settings);
         const auto result = run_tool(dir.path());
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, c.err);
         std::vector<std::string> names = {"FeO.cell", "FeO.param"};
         for (const auto& [name, text] : c.expected) names.push_back(name);
         const auto written = files_of(dir, names);
         EXPECT_EQ(written.at("FeO.cell"), plain.at("FeO.cell"));
         EXPECT_EQ(written.at("FeO.param"), plain.at("FeO.param"));
         for (const auto& [name, text] : c.expected) EXPECT_EQ(written.at(name), text) << name;
-        EXPECT_EQ(test_support::listing(dir / "FeO").size(), names.size() + 2) << "the files and two links";
+        EXPECT_EQ(test_support::listing(dir / "FeO").size(), names.size() + 3) << "the files, two links, the record";
     }
 }
 

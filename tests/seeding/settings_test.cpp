@@ -13,6 +13,7 @@
 #include "common/param_fixture.hpp"
 #include "common/temp_dir.hpp"
 #include "cell/band_path.hpp"
+#include "param/settings_keywords.hpp"
 #include "param/templates.hpp"
 #include "param/writer.hpp"
 #include "periodic_table/element.hpp"
@@ -40,6 +41,9 @@ TEST(Settings, EveryKeyIsReadIntoTheSettings) {
 [kpoints]
 spacing = 0.05
 dos_path_spacing = 3e-2
+dos_spacing = 0.02
+bands_path_spacing = 0.025
+symprec = 1e-3
 
 [cutoff]
 level = "PRECISE"
@@ -74,11 +78,6 @@ spin = -2.5
 dos = "FINE"
 bands = true
 
-[kpoints]
-dos_spacing = 0.02
-bands_path_spacing = 0.025
-symprec = 1e-3
-
 [param.bands]
 spectral_nbands = 60
 )");
@@ -98,17 +97,17 @@ spectral_nbands = 60
                        .energy = 0,
                        .common = true};
     // In file order, each with the place of its key.
-    expected.param_both = {{{"xc_functional", std::string("PBESOL")}, 15, 1},
-                           {{"spin_polarised", false}, 16, 1},
-                           {{"CUT_OFF_ENERGY", std::int64_t{600}}, 17, 1}};
-    expected.param_tasks["geometry"] = {{{"geom_max_iter", std::int64_t{300}}, 20, 1},
-                                        {{"geom_force_tol", std::string("0.02 ev/ang")}, 21, 1}};
-    expected.param_tasks["dos"] = {{{"bs_nbands", std::int64_t{40}}, 24, 1}};
-    expected.param_tasks["bands"] = {{{"spectral_nbands", std::int64_t{60}}, 46, 1}};
+    expected.param_both = {{{"xc_functional", std::string("PBESOL")}, 18, 1},
+                           {{"spin_polarised", false}, 19, 1},
+                           {{"CUT_OFF_ENERGY", std::int64_t{600}}, 20, 1}};
+    expected.param_tasks["geometry"] = {{{"geom_max_iter", std::int64_t{300}}, 23, 1},
+                                        {{"geom_force_tol", std::string("0.02 ev/ang")}, 24, 1}};
+    expected.param_tasks["dos"] = {{{"bs_nbands", std::int64_t{40}}, 27, 1}};
+    expected.param_tasks["bands"] = {{{"spectral_nbands", std::int64_t{60}}, 43, 1}};
     expected.species["Fe"] = {.spin = 0.0, .potential = "Fe_C19.usp", .mass = 55.845, .lcao_states = 4};
     expected.species["Fe:1"] = {.spin = -2.5};
     // BS_NBANDS is taken, with a warning.
-    expected.warnings = {{"castep-prep.toml", 24, 1,
+    expected.warnings = {{"castep-prep.toml", 27, 1,
                           "[param.dos] bs_nbands: obsolete (no longer in CASTEP's documentation); use SPECTRAL_NBANDS "
                           "instead",
                           0}};
@@ -410,7 +409,8 @@ TEST(SettingsTemplate, EveryValueItShowsIsTheDefault) {
     param::CastepParam bands = param::spectral_bands_param_template(440.0, 0.0);
     ASSERT_TRUE(param::set_keywords(geometry, keywords(settings->param_both, settings->param_tasks.at("geometry"))));
     ASSERT_TRUE(param::set_keywords(dos, keywords(settings->param_both, settings->param_tasks.at("dos"))));
-    ASSERT_TRUE(param::set_keywords(bands, keywords(settings->param_both, settings->param_tasks.at("bands"))));
+    // [param.bands] shows a keyword under its current name, a synonym of the model's.
+    ASSERT_TRUE(param::apply_settings(bands, keywords(settings->param_both, settings->param_tasks.at("bands"))));
     EXPECT_EQ(param::to_string(geometry), test_support::param_fixture("geometry_440_spin_0.param"));
     EXPECT_EQ(param::to_string(dos), test_support::param_fixture("dos_440_spin_0.param"));
     EXPECT_EQ(bands, param::spectral_bands_param_template(440.0, 0.0));
