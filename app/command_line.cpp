@@ -80,6 +80,8 @@ std::string usage_text() {
            "For every structure S it makes the folder S holding:\n"
            "  S.cell, S.param          a geometry optimisation\n"
            "  S_DOS.cell, S_DOS.param  a density-of-states run that continues from it\n"
+           "  S_BS.cell, S_BS.param    a band structure along the crystal's path, when\n"
+           "                           castep-prep.toml has [tasks] bands = true\n"
            "  one link per element     to the element's pseudopotential file\n"
            "\n"
            "The lattice, the positions and the spins written on the position lines are\n"

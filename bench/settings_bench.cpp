@@ -47,9 +47,8 @@ void BM_SetKeywords(benchmark::State& state) {
         return;
     }
     std::vector<param::KeywordSetting> keywords;
-    for (const auto* table : {&settings->param_both, &settings->param_geometry}) {
-        for (const auto& entry : *table) keywords.push_back(entry.keyword);
-    }
+    for (const auto& entry : settings->param_both) keywords.push_back(entry.keyword);
+    for (const auto& entry : settings->param_tasks.at("geometry")) keywords.push_back(entry.keyword);
     const param::CastepParam template_document = param::geom_opt_param_template(440.0, 7.0);
     for (auto _ : state) {
         param::CastepParam document = template_document;

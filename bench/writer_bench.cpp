@@ -45,7 +45,8 @@ void BM_TaskCellText(benchmark::State& state) {
     const cell::CellDocument seed = seed_document(ions);
     const auto species = seeding::choose_species(seed, "seed");
     if (!species) std::abort();
-    const cell::CellDocument task = seeding::build_cell_for_task(seed, *species, state.range(1) == 0);
+    const cell::CellDocument task = seeding::build_cell_for_task(
+        seed, *species, state.range(1) == 0 ? seeding::geometry_task : seeding::dos_task);
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string text = cell::to_string(task);
@@ -67,7 +68,7 @@ void BM_TaskCellBuildAndText(benchmark::State& state) {
     for (auto _ : state) {
         const auto species = seeding::choose_species(seed, "seed");
         if (!species) std::abort();
-        std::string text = cell::to_string(seeding::build_cell_for_task(seed, *species, true));
+        std::string text = cell::to_string(seeding::build_cell_for_task(seed, *species, seeding::geometry_task));
         benchmark::DoNotOptimize(text);
     }
 }

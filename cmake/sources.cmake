@@ -56,6 +56,7 @@ set(CASTEP_PREP_SOURCES
   seeding/seed_writer.cpp
   seeding/settings.cpp
   seeding/settings_run.cpp
+  seeding/settings_check.cpp
   seeding/settings_template.cpp
   seeding/ion_choices.cpp
   seeding/job_scripts.cpp
@@ -65,6 +66,7 @@ set(CASTEP_PREP_SOURCES
   seeding/structures.cpp
   seeding/study.cpp
   seeding/task_cell.cpp
+  seeding/tasks.cpp
   seeding/temporaries.cpp
   seeding/toml_tree.cpp
   seeding/warnings.cpp

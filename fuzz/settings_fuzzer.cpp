@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "param/templates.hpp"
 #include "seeding/settings.hpp"
@@ -30,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     param::CastepParam document = param::dos_opt_param_template(440.0, 0.0);
-    for (const auto* table : {&settings->param_both, &settings->param_geometry, &settings->param_dos}) {
+    std::vector<const seeding::ParamSettings*> tables{&settings->param_both};
+    for (const auto& [name, table] : settings->param_tasks) tables.push_back(&table);
+    for (const auto* table : tables) {
         for (const auto& entry : *table) {
             if (!param::set_keyword(document, entry.keyword.name, entry.keyword.value)) std::abort();
         }

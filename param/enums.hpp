@@ -94,9 +94,15 @@ template <> struct EnumText<VolumeUnit> {
 
 // ---- Keyword values --------------------------------------------------------
 
-enum class CastepTask : std::uint8_t { BandStructure, GeometryOptimization, SinglePoint };
+enum class CastepTask : std::uint8_t { BandStructure, GeometryOptimization, SinglePoint, Spectral };
 template <> struct EnumText<CastepTask> {
-    static constexpr std::string_view texts[] = {"BandStructure", "GeometryOptimization", "SinglePoint"};
+    static constexpr std::string_view texts[] = {"BandStructure", "GeometryOptimization", "SinglePoint", "Spectral"};
+};
+
+// What a TASK : Spectral calculation computes.
+enum class SpectralTask : std::uint8_t { BandStructure, Dos };
+template <> struct EnumText<SpectralTask> {
+    static constexpr std::string_view texts[] = {"BandStructure", "DOS"};
 };
 
 enum class OptStrategy : std::uint8_t { Speed, Default, Memory };

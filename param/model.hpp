@@ -196,6 +196,7 @@ public:
 
 struct General {
     Field<Keyword<"TASK", CastepTask>> task{};
+    Field<Keyword<"SPECTRAL_TASK", SpectralTask>> spectral_task{};
     Field<Keyword<"COMMENT", Text>> comment{};
     Field<ContinuationReuse> continuation_reuse{};
     Field<BackupSetting> backup{};
@@ -217,8 +218,8 @@ struct General {
 private:
     template <class Self>
     static auto tie_fields(Self& s) {
-        return std::tie(s.task, s.comment, s.continuation_reuse, s.backup, s.charge_unit, s.checkpoint,
-                        s.data_distribution, s.iprint, s.opt_strategy, s.page_wvfns, s.print_clock,
+        return std::tie(s.task, s.spectral_task, s.comment, s.continuation_reuse, s.backup, s.charge_unit,
+                        s.checkpoint, s.data_distribution, s.iprint, s.opt_strategy, s.page_wvfns, s.print_clock,
                         s.print_memory_usage, s.rand_seed, s.run_time, s.stop, s.write_checkpoint, s.calculate_props,
                         s.write_props);
     }

@@ -2,7 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
+
+#include "param/keyword_table.hpp"
 
 namespace param {
 
@@ -106,6 +109,39 @@ CastepParam dos_opt_param_template(double cut_off_energy, double spin) {
         .bs_write_eigenvalues = true,
     };
     return document;
+}
+
+namespace {
+
+CastepParam spectral_template(double cut_off_energy, double spin, SpectralTask task) {
+    CastepParam document = dos_opt_param_template(cut_off_energy, spin);
+    document.general->task = CastepTask::Spectral;
+    document.general->spectral_task = task;
+    return document;
+}
+
+}  // namespace
+
+CastepParam spectral_dos_param_template(double cut_off_energy, double spin) {
+    return spectral_template(cut_off_energy, spin, SpectralTask::Dos);
+}
+
+CastepParam spectral_bands_param_template(double cut_off_energy, double spin) {
+    return spectral_template(cut_off_energy, spin, SpectralTask::BandStructure);
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> spectral_names(const CastepParam& document) {
+    std::vector<std::pair<std::string_view, std::string_view>> names;
+    if (!document.band_structure) return names;
+    const auto add = [&names](const auto& field) {
+        if (!field) return;
+        const std::string_view model = field->field();
+        const KeywordRow* row = find_keyword(model);
+        const KeywordRow* current = row != nullptr ? replacement(*row) : nullptr;
+        if (current != nullptr && synonyms(*row, *current)) names.emplace_back(model, current->name);
+    };
+    std::apply([&add](const auto&... field) { (add(field), ...); }, document.band_structure->fields());
+    return names;
 }
 
 }  // namespace param

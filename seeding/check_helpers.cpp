@@ -230,7 +230,8 @@ std::expected<bool, support::Error> check_seed_folder(const std::filesystem::pat
     return refuse("the seed folder's name is taken by something that is not a folder; move it away");
 }
 
-std::expected<void, support::Error> check_seed_name(const std::string& file_name, const std::string& seed) {
+std::expected<void, support::Error> check_seed_name(const std::string& file_name, const std::string& seed,
+                                                    const TaskList& tasks) {
     support::Error error;
     error.file = file_name;
     if (seed == settings_file_name) {
@@ -240,7 +241,7 @@ std::expected<void, support::Error> check_seed_name(const std::string& file_name
     // A file name may have at most 255 bytes; the longest of the seed
     // folder's files is the seed name with the longest suffix.
     constexpr std::size_t NAME_MAX_BYTES = 255;
-    const auto files = seed_file_names(seed);
+    const auto files = seed_file_names(seed, tasks);
     const auto longest = std::max_element(files.begin(), files.end(),
                                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     if (longest->size() > NAME_MAX_BYTES) {

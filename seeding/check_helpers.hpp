@@ -17,6 +17,7 @@
 #include "seeding/energy_cutoff.hpp"
 #include "seeding/ion_choices.hpp"
 #include "seeding/settings.hpp"
+#include "seeding/tasks.hpp"
 #include "support/error.hpp"
 
 namespace seeding {
@@ -130,7 +131,8 @@ void append_common_without_hint(std::string& out, const std::string& file_name, 
 
 // Refuses a seed name that is one the tool uses for itself in the working
 // folder, or too long for the names of the files its folder holds.
+// `tasks` are the tasks whose files the folder holds.
 [[nodiscard]] std::expected<void, support::Error> check_seed_name(const std::string& file_name,
-                                                                  const std::string& seed);
+                                                                  const std::string& seed, const TaskList& tasks);
 
 }  // namespace seeding

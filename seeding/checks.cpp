@@ -62,6 +62,10 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
     NeededFiles needed;
     std::vector<StructureHints> hints_of;  // per checked structure
     std::vector<std::pair<std::size_t, support::Error>> slot_problems;
+    // The task that writes a band-structure path, if any, and whether its cell
+    // carries spins, which then tell atoms apart.
+    const Task* bands = path_task(options_.tasks);
+    const bool bands_spins = bands != nullptr && writes_spins(*bands, options_);
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto prepared = prepare(i);
         if (on_read) on_read(i + 1);
@@ -80,6 +84,15 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
         summary.atoms = prepared->read.document.ionic_positions.positions.size();
         summary.total_spin = prepared->read.document.total_spin();
         summary.sha256 = std::move(prepared->sha256);
+        if (bands != nullptr) {
+            auto path = find_band_path(i, prepared->read.document, bands_spins);
+            if (!path) {
+                if (!problem(std::move(path.error()))) return outcome;
+                continue;
+            }
+            summary.band_path = std::move(path->first);
+            if (!path->second.empty()) append_warning(outcome.warnings, names[i], path->second);
+        }
         // What stands in the way in an existing seed folder, reported with
         // the seed folders in (4); only problems are kept.
         const std::string seed = seed_name_of(names[i]);
@@ -142,7 +155,7 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
         while (next_slot < slot_problems.size() && slot_problems[next_slot].first < structure.index) ++next_slot;
         const std::string& file_name = names[structure.index];
         const std::string seed = seed_name_of(file_name);
-        if (auto usable = check_seed_name(file_name, seed); !usable) {
+        if (auto usable = check_seed_name(file_name, seed, options_.tasks); !usable) {
             if (!problem(std::move(usable.error()))) return outcome;
             continue;
         }
@@ -189,7 +202,8 @@ void Study::check_jobs(CheckOutcome& outcome, const std::function<bool(support::
     }
     std::vector<ManifestRow> rows;
     rows.reserve(outcome.structures.size());
-    const std::vector<std::string> tasks = {"geometry", "dos"};
+    std::vector<std::string> tasks;
+    for (const Task* task : options_.tasks) tasks.emplace_back(task->name);
     for (const auto& structure : outcome.structures) {
         const std::string& file_name = names[structure.index];
         rows.push_back({seed_name_of(file_name), file_name, structure.atoms, structure.cutoff,

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "periodic_table/element.hpp"
+#include "seeding/tasks.hpp"
 #include "support/text.hpp"
 
 namespace seeding {
@@ -111,7 +112,8 @@ std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(
     std::vector<SpeciesChoice> choices;
     // Link name → the species whose file takes it.
     std::map<std::string, std::size_t, std::less<>> links;
-    const std::string seed_files[] = {seed + ".cell", seed + ".param", seed + "_DOS.cell", seed + "_DOS.param"};
+    // The names of every task's files, whether the study writes the task or not.
+    const std::vector<std::string> seed_files = seed_file_names(seed, {all_tasks().begin(), all_tasks().end()});
     for (auto& species : document.get_species()) {
         const auto& element = periodic_table::get_by_symbol(species.element);
         SpeciesChoice choice;
@@ -134,7 +136,7 @@ std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(
 
         if (choice.potential.kind == PotentialKind::File) {
             const std::string& name = choice.potential.row;
-            if (std::find(std::begin(seed_files), std::end(seed_files), name) != std::end(seed_files)) {
+            if (std::find(seed_files.begin(), seed_files.end(), name) != seed_files.end()) {
                 return std::unexpected(support::Error::at_line(
                     choice.potential.line, "the pseudopotential file " + support::quoted(choice.potential.path) +
                                                " of " + species_text(choice.species) +

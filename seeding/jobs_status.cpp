@@ -1,9 +1,11 @@
 #include "seeding/jobs_status.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
 #include "seeding/jobs_folder.hpp"
+#include "seeding/tasks.hpp"
 #include "support/file_state.hpp"
 #include "support/file_system.hpp"
 #include "support/number_text.hpp"
@@ -31,10 +33,6 @@ std::vector<std::string> fields_of(std::string_view line) {
     }
     return fields;
 }
-
-// A task of the manifest's tasks field and the suffix of its seed name.
-constexpr std::pair<std::string_view, std::string_view> task_suffixes[] = {
-    {"geometry", ""}, {"dos", "_DOS"}, {"bands", "_BS"}};
 
 support::Error at_line(std::size_t line, std::string what) { return support::Error::at_line(line, std::move(what)); }
 
@@ -72,13 +70,10 @@ std::expected<std::vector<ManifestSeed>, support::Error> parse_manifest(std::str
         while (!tasks.empty()) {
             const std::string_view task = tasks.substr(0, tasks.find(','));
             tasks.remove_prefix(std::min(tasks.size(), task.size() + 1));
-            bool known = false;
-            for (const auto& [name, suffix] : task_suffixes) {
-                if (task != name) continue;
-                seed.task_seeds.push_back(seed.seed + std::string(suffix));
-                known = true;
-            }
-            if (!known) {
+            const auto& rows = all_tasks();
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const Task* t) { return t->name == task; });
+            if (row != rows.end()) seed.task_seeds.push_back(seed.seed + std::string((*row)->suffix));
+            if (row == rows.end()) {
                 return std::unexpected(at_line(line_number, "unknown task \"" + std::string(task) + "\""));
             }
         }

@@ -23,6 +23,27 @@ bool sets_spin(const std::vector<param::KeywordSetting>& keywords) {
                        [spin](const param::KeywordSetting& k) { return param::find_keyword(k.name) == spin; });
 }
 
+// Writes the band keywords of a spectral calculation under the names CASTEP
+// now reads them by, except those the settings name: under a name of their
+// own (already in `extras`) or the model's.
+void use_spectral_names(const param::CastepParam& param, const std::vector<param::KeywordSetting>& keywords,
+                        param::ParamExtras& extras) {
+    for (const auto& [model, current] : param::spectral_names(param)) {
+        const bool renamed = std::any_of(extras.names.begin(), extras.names.end(),
+                                         [model](const auto& name) { return name.first == model; });
+        const bool named = std::any_of(keywords.begin(), keywords.end(), [model](const param::KeywordSetting& k) {
+            const param::KeywordRow* row = param::find_keyword(k.name);
+            return row != nullptr && row->name == model;
+        });
+        if (!renamed && !named) extras.names.emplace_back(model, current);
+    }
+}
+
+bool spin_polarised(const param::CastepParam& param) {
+    return !param.xc_correlation || !param.xc_correlation->spin_polarised ||
+           param.xc_correlation->spin_polarised->value != param::SpinPolarised::False;
+}
+
 // A task's param and what the settings add to it beyond the model.
 struct TaskParam {
     param::CastepParam document;
@@ -33,12 +54,11 @@ struct TaskParam {
 // and the spin sum, switched to ensemble DFT for an f-block element, then the
 // settings' keywords.
 std::expected<TaskParam, support::Error> task_param(const cell::CellDocument& document,
-                                                             std::optional<std::uint64_t> cutoff,
-                                                             bool geometry_optimisation, const SeedOptions& options) {
+                                                    std::optional<std::uint64_t> cutoff, const Task& task,
+                                                    const SeedOptions& options) {
     const double spin = document.total_spin();
     const double energy = cutoff ? static_cast<double>(*cutoff) : 0.0;
-    param::CastepParam param = geometry_optimisation ? param::geom_opt_param_template(energy, spin)
-                                                     : param::dos_opt_param_template(energy, spin);
+    param::CastepParam param = task.param_template(energy, spin);
     if (!cutoff && param.basis_set) {
         param.basis_set->cut_off_energy = std::nullopt;
         param.basis_set->basis_precision = options.precision;
@@ -48,7 +68,7 @@ std::expected<TaskParam, support::Error> task_param(const cell::CellDocument& do
         param.electro_min->metals_method = param::MetalsMethod::EDFT;
         param.electro_min->num_occ_cycles = 6;
     }
-    const auto& keywords = geometry_optimisation ? options.geometry_keywords : options.dos_keywords;
+    const auto& keywords = options.keywords_of(task);
     auto extras = param::apply_settings(param, keywords);
     if (!extras) {
         support::Error error;
@@ -56,12 +76,8 @@ std::expected<TaskParam, support::Error> task_param(const cell::CellDocument& do
         error.what = std::move(extras.error());
         return std::unexpected(std::move(error));
     }
+    if (task.spectral) use_spectral_names(param, keywords, *extras);
     return TaskParam{std::move(param), std::move(*extras)};
-}
-
-bool spin_polarised(const param::CastepParam& param) {
-    return !param.xc_correlation || !param.xc_correlation->spin_polarised ||
-           param.xc_correlation->spin_polarised->value != param::SpinPolarised::False;
 }
 
 }  // namespace
@@ -83,31 +99,43 @@ bool is_f_block(periodic_table::ElementSymbol element) {
     return (z >= 57 && z <= 71) || (z >= 89 && z <= 103);
 }
 
+const std::vector<param::KeywordSetting>& SeedOptions::keywords_of(const Task& task) const {
+    static const std::vector<param::KeywordSetting> none;
+    const auto found = keywords.find(task.name);
+    return found == keywords.end() ? none : found->second;
+}
+
+bool writes_spins(const Task& task, const SeedOptions& options) {
+    param::CastepParam param = task.param_template(0.0, 0.0);
+    return !param::apply_settings(param, options.keywords_of(task)) || spin_polarised(param);
+}
+
 std::expected<SeedContent, support::Error> seed_content(const std::string& seed, cell::CellDocument document,
                                                         const std::vector<SpeciesChoice>& species,
-                                                        std::optional<std::uint64_t> cutoff, const SeedOptions& options) {
+                                                        std::optional<std::uint64_t> cutoff, const SeedOptions& options,
+                                                        const cell::SpectralKpointPath* path) {
     apply_species_spins(document, species);
     SeedContent content;
     content.seed = seed;
-    std::string cells[2];
-    std::string params[2];
-    for (const bool geometry : {true, false}) {
-        auto param = task_param(document, cutoff, geometry, options);
+    // Every task's param, then every task's cell, as seed_file_names names them.
+    const std::vector<std::string> names = seed_file_names(seed, options.tasks);
+    const std::size_t count = options.tasks.size();
+    content.files.resize(names.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const Task& task = *options.tasks[i];
+        auto param = task_param(document, cutoff, task, options);
         if (!param) return std::unexpected(std::move(param.error()));
-        cell::CellDocument task = build_cell_for_task(document, species, geometry, options.spacings);
+        cell::CellDocument task_cell = build_cell_for_task(document, species, task, options.spacings, path);
         if (!spin_polarised(param->document)) {
             // A calculation without spin polarisation takes no spins.
-            task.ionic_positions.write_spins = false;
-            const auto& keywords = geometry ? options.geometry_keywords : options.dos_keywords;
-            if (!sets_spin(keywords) && param->document.electronic) param->document.electronic->spin = 0.0;
+            task_cell.ionic_positions.write_spins = false;
+            if (!sets_spin(options.keywords_of(task)) && param->document.electronic) {
+                param->document.electronic->spin = 0.0;
+            }
         }
-        params[geometry ? 0 : 1] = param::to_string(param->document, param->extras);
-        cells[geometry ? 0 : 1] = cell::to_string(task);
+        content.files[i] = {names[i], param::to_string(param->document, param->extras)};
+        content.files[count + i] = {names[count + i], cell::to_string(task_cell)};
     }
-    content.files.emplace_back(seed + ".param", std::move(params[0]));
-    content.files.emplace_back(seed + "_DOS.param", std::move(params[1]));
-    content.files.emplace_back(seed + ".cell", std::move(cells[0]));
-    content.files.emplace_back(seed + "_DOS.cell", std::move(cells[1]));
     content.links = seed_links(species);
     return content;
 }

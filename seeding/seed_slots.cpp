@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "support/text.hpp"
@@ -56,11 +57,6 @@ std::filesystem::path target_path(const std::filesystem::path& folder, const std
 }
 
 }  // namespace
-
-std::array<std::string, 4> seed_file_names(std::string_view seed) {
-    const std::string s(seed);
-    return {s + ".param", s + "_DOS.param", s + ".cell", s + "_DOS.cell"};
-}
 
 SeedFolderState inspect_seed_folder(const std::filesystem::path& root, const std::string& seed,
                                     const std::vector<std::string>& file_names, const std::vector<SeedLink>& links) {
@@ -119,6 +115,17 @@ SeedFolderState inspect_seed_folder(const std::filesystem::path& root, const std
             file.current = fingerprint;
         } else {
             file.edited = true;
+        }
+    }
+
+    if (record) {
+        for (const auto& [name, recorded] : record->files) {
+            if (std::find(file_names.begin(), file_names.end(), name) != file_names.end()) continue;
+            auto entry = fs::entry_state(*folder, name);
+            if (entry && entry->kind == fs::EntryKind::RegularFile && entry->size == recorded.size &&
+                entry->modified_ns == recorded.modified_ns) {
+                state.kept_files.emplace(name, recorded);
+            }
         }
     }
 

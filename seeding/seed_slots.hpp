@@ -12,9 +12,9 @@
 // Anything else there is the user's and is never deleted or overwritten to
 // make room: the run stops and says what to move away.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +27,6 @@
 #include "support/fingerprint.hpp"
 
 namespace seeding {
-
-// The four seed files of `seed`, in writing order: the geometry and DOS
-// params, then the geometry and DOS cells.
-[[nodiscard]] std::array<std::string, 4> seed_file_names(std::string_view seed);
 
 // A seed file as the checks found it.
 struct SeedFileState {
@@ -48,6 +44,12 @@ struct SeedFolderState {
     // The fingerprint of the record's text; nothing when the folder has no
     // record (or a damaged one).
     std::optional<support::Fingerprint> record;
+    // The record's rows of files the tool wrote that this run does not write
+    // (those of a task turned off) and that are still as the tool left them:
+    // the files stay, and so do their rows, so that turning the task on again
+    // replaces them as the tool's. A file changed since is the user's: its
+    // row goes.
+    std::map<std::string, RecordedFile, std::less<>> kept_files;
     std::vector<support::Error> problems;  // entries in the way, each placed at its entry
 };
 

@@ -1,6 +1,7 @@
 #include "seeding/seed_writer.hpp"
 
 #include <cerrno>
+#include <map>
 #include <optional>
 
 #include "support/file_state.hpp"
@@ -32,9 +33,11 @@ constexpr std::string_view MAKE_LINK = "cannot make the link";
 constexpr std::string_view CHANGED = "changed while castep-prep was running; run again";
 
 // The record of `content` as written: `states` holds, per file, its state
-// once in place.
-SeedRecord record_of(const SeedContent& content, const std::vector<fs::EntryState>& states) {
+// once in place; `kept` the rows of the tool's files this run leaves as they are.
+SeedRecord record_of(const SeedContent& content, const std::vector<fs::EntryState>& states,
+                     const std::map<std::string, RecordedFile, std::less<>>& kept = {}) {
     SeedRecord record;
+    record.files = kept;
     for (std::size_t i = 0; i < content.files.size(); ++i) {
         record.files[content.files[i].first] = {support::fingerprint_of(content.files[i].second), states[i].size,
                                                 states[i].modified_ns};
@@ -164,7 +167,7 @@ std::expected<void, Error> SeedWriter::write_existing(const SeedContent& content
         }
     }
     if (changed.empty() && found.links_in_place && found.record &&
-        *found.record == support::fingerprint_of(render_record(record_of(content, states)))) {
+        *found.record == support::fingerprint_of(render_record(record_of(content, states, found.kept_files)))) {
         return {};
     }
 
@@ -254,7 +257,7 @@ std::expected<void, Error> SeedWriter::write_existing(const SeedContent& content
     clean_up();
     // The record last: a run stopped before it leaves files the next run
     // takes as its own, since they are what it would write.
-    const std::string record = render_record(record_of(content, states));
+    const std::string record = render_record(record_of(content, states, found.kept_files));
     const std::string written = staging.next_entry_name();
     if (auto made = staging.dir().write_new_file(written, record); !made) {
         return std::unexpected(placed(std::move(made.error()), WRITE_FILE, seed + "/" + std::string(seed_record_name)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "param/keyword_check.hpp"
 #include "param/settings_keywords.hpp"
 #include "periodic_table/element.hpp"
+#include "seeding/settings_check.hpp"
 #include "support/file_system.hpp"
 #include "seeding/settings_run.hpp"
 #include "seeding/toml_tree.hpp"
@@ -20,143 +22,22 @@
 #include "support/text.hpp"
 #include "support/tokenizer.hpp"
 
-namespace seeding {
+namespace seeding::settings_check {
 
 namespace {
 
-constexpr std::string_view top_tables[] = {"kpoints", "cutoff", "param", "elements", "run"};
-constexpr std::string_view kpoints_keys[] = {"spacing", "dos_path_spacing"};
+constexpr std::string_view top_tables[] = {"tasks", "kpoints", "cutoff", "param", "elements", "run"};
 constexpr std::string_view cutoff_keys[] = {"level", "margin", "round_to", "minimum", "energy", "common"};
-constexpr std::string_view param_tables[] = {"geometry", "dos"};
 constexpr std::string_view species_keys[] = {"spin", "potential", "mass", "lcao_states"};
 constexpr std::string_view level_words[] = {"coarse", "medium", "fine", "precise", "extreme"};
 
 // The largest energy the cutoff keys take, far above any real cutoff, so that
 // the cutoff arithmetic cannot overflow.
 constexpr std::uint64_t largest_energy = 1'000'000;
-// A settings file is a few dozen lines; a larger one is not one.
-constexpr std::size_t largest_settings_file = 1024 * 1024;
 
 using Kind = TomlValue::Kind;
 
-// ---- Texts of keys and values ------------------------------------------------------
-
-bool bare_key(std::string_view key) {
-    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    });
-}
-
-// A key as TOML shows it: bare when it can be, else quoted.
-std::string key_text(std::string_view key) {
-    if (bare_key(key)) return std::string(key);
-    std::string out;
-    support::append_quoted(out, key);
-    return out;
-}
-
-std::string found_text(const TomlValue& value) { return shown_value(value); }
-
-// A finite number: a float, or an integer a double holds exactly.
-std::optional<double> as_real(const TomlValue& value) {
-    if (value.kind == Kind::Real || value.kind == Kind::Integer) {
-        if (auto number = param::real_value(value.scalar)) return *number;
-    }
-    return std::nullopt;
-}
-
-// A whole number from `least` to `largest`; a float that is whole is taken.
-std::optional<std::uint64_t> as_whole(const TomlValue& value, std::uint64_t least, std::uint64_t largest) {
-    if (value.kind != Kind::Real && value.kind != Kind::Integer) return std::nullopt;
-    const auto number = param::unsigned_value(value.scalar, largest);
-    if (!number || *number < least) return std::nullopt;
-    return *number;
-}
-
-const std::string* as_text(const TomlValue& value) {
-    return value.kind == Kind::String ? std::get_if<std::string>(&value.scalar) : nullptr;
-}
-
-std::string list_of(std::span<const std::string_view> words) {
-    std::string out;
-    for (const auto word : words) {
-        if (!out.empty()) out += ", ";
-        out += word;
-    }
-    return out;
-}
-
-// ---- The check ---------------------------------------------------------------------
-
-// Which table of .param keywords is read: [param] itself, for both tasks, or
-// the table of one task.
-enum class ParamTable : std::uint8_t { Both, Task };
-
-class Checker {
-public:
-    std::vector<support::Error> errors;
-    std::vector<support::Error> warnings;
-
-    void fail(TomlPlace place, std::string what) {
-        support::Error error = support::Error::at_line(place.line, std::move(what));
-        error.column = place.column;
-        errors.push_back(std::move(error));
-    }
-
-    // "[TABLE] KEY: REFUSAL" at `place`, for a refusal of param/, which is a
-    // bare text: the one place param's refusals become errors of the file.
-    void param_refusal(TomlPlace place, std::string_view table, std::string_view key, std::string refusal) {
-        fail(place, "[" + std::string(table) + "] " + key_text(key) + ": " + refusal);
-    }
-
-    // "[TABLE] KEY: expected EXPECTED, found VALUE" at the value.
-    void refuse(std::string_view table, const TomlEntry& entry, std::string_view expected) {
-        fail(entry.value.place, "[" + std::string(table) + "] " + key_text(entry.key) + ": expected " +
-                                    std::string(expected) + ", found " + found_text(entry.value));
-    }
-
-    void unknown_key(std::string_view table, const TomlEntry& entry, std::span<const std::string_view> keys) {
-        std::string what = "[" + std::string(table) + "] " + key_text(entry.key) + ": unknown key (the keys are " +
-                           list_of(keys) + ")";
-        if (const auto near = support::near_miss(entry.key, keys)) {
-            what += "; did you mean ";
-            what += *near;
-            what += '?';
-        }
-        fail(entry.key_place, std::move(what));
-    }
-
-    // Whether the entry's value is a table; refused otherwise.
-    bool table(std::string_view shown, const TomlEntry& entry) {
-        if (entry.value.is_table()) return true;
-        fail(entry.value.place, std::string(shown) + ": expected a table ([" + std::string(shown) + "]), found " +
-                                    found_text(entry.value));
-        return false;
-    }
-
-    void read_kpoints(const TomlValue& table, Settings& settings);
-    void read_cutoff(const TomlValue& table, CutoffSettings& cutoff);
-    void read_param(const TomlValue& table, Settings& settings);
-    void read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries, ParamTable which);
-    void read_elements(const TomlValue& table, Settings& settings);
-    void read_species(std::string_view shown, const TomlValue& table, SpeciesSettings& species);
-    void read_top(const TomlValue& root, Settings& settings);
-};
-
-void Checker::read_kpoints(const TomlValue& table, Settings& settings) {
-    for (const TomlEntry& entry : table.entries) {
-        std::optional<double>* target = entry.key == "spacing"            ? &settings.kpoint_spacing
-                                        : entry.key == "dos_path_spacing" ? &settings.dos_path_spacing
-                                                                          : nullptr;
-        if (target == nullptr) {
-            unknown_key("kpoints", entry, kpoints_keys);
-        } else if (const auto spacing = as_real(entry.value); spacing && *spacing > 0.0) {
-            *target = *spacing;
-        } else {
-            refuse("kpoints", entry, "a number above 0 (1/Å)");
-        }
-    }
-}
+}  // namespace
 
 void Checker::read_cutoff(const TomlValue& table, CutoffSettings& cutoff) {
     for (const TomlEntry& entry : table.entries) {
@@ -201,6 +82,23 @@ void Checker::read_cutoff(const TomlValue& table, CutoffSettings& cutoff) {
     }
 }
 
+namespace {
+
+// Whether a key of [param] names the table of a task ([param.dos]).
+bool task_table(std::string_view name) {
+    return std::find(std::begin(task_names), std::end(task_names), name) != std::end(task_names);
+}
+
+// "[param.geometry], [param.dos] and [param.bands]".
+std::string task_tables_text() {
+    std::string out;
+    for (std::size_t i = 0; i < std::size(task_names); ++i) {
+        if (i > 0) out += i + 1 == std::size(task_names) ? " and " : ", ";
+        out += "[param." + std::string(task_names[i]) + "]";
+    }
+    return out;
+}
+
 // Where the settings set what a [param] name that is a .cell setting, or
 // looks like one, stands for: k-points and species rows have tables of their own.
 std::string_view cell_hint(std::string_view name) {
@@ -218,8 +116,10 @@ std::string refused_name(std::string_view name, std::string reason) {
     return reason + "; " + std::string(hint);
 }
 
+}  // namespace
+
 // In [param] itself, its tables ([param.geometry], unknown ones) and its keys
-// geometry and dos are read or refused as tables.
+// named after a task are read or refused as tables.
 void Checker::read_param_table(std::string_view shown, const TomlValue& table, ParamSettings& entries,
                                ParamTable which) {
     // Where each setting (by its row, param::setting_row) and each keyword of
@@ -230,7 +130,7 @@ void Checker::read_param_table(std::string_view shown, const TomlValue& table, P
     for (const TomlEntry& entry : table.entries) {
         const std::string_view name = entry.key;
         const bool keyword = param::find_keyword(name) != nullptr;
-        if (which == ParamTable::Both && ((entry.value.is_table() && !keyword) || name == "geometry" || name == "dos")) {
+        if (which == ParamTable::Every && ((entry.value.is_table() && !keyword) || task_table(name))) {
             continue;
         }
         const std::string what = prefix + key_text(name) + ": ";
@@ -283,23 +183,23 @@ void Checker::read_param_table(std::string_view shown, const TomlValue& table, P
 void Checker::read_param(const TomlValue& table, Settings& settings) {
     for (const TomlEntry& entry : table.entries) {
         const std::string_view name = entry.key;
-        if (name == "geometry" || name == "dos") {
+        if (task_table(name)) {
             const std::string shown = "param." + entry.key;
             if (this->table(shown, entry)) {
-                read_param_table(shown, entry.value, name == "dos" ? settings.param_dos : settings.param_geometry,
-                                 ParamTable::Task);
+                read_param_table(shown, entry.value, settings.param_tasks[entry.key], ParamTable::Task);
             }
         } else if (entry.value.is_table() && param::find_keyword(name) == nullptr) {
-            std::string what = "unknown table [param." + key_text(name) +
-                               "] (the tables are [param.geometry] and [param.dos])";
-            if (const auto near = support::near_miss(name, param_tables)) {
+            std::string what = "unknown table [param." + key_text(name) + "] (the tables are " + task_tables_text() + ")";
+            if (const auto near = support::near_miss(name, task_names)) {
                 what += "; did you mean [param." + std::string(*near) + "]?";
             }
             fail(entry.key_place, std::move(what));
         }
     }
-    read_param_table("param", table, settings.param_both, ParamTable::Both);
+    read_param_table("param", table, settings.param_both, ParamTable::Every);
 }
+
+namespace {
 
 // Whether the text is an element symbol as written in structures ("Fe").
 bool element_symbol(std::string_view symbol) {
@@ -324,6 +224,8 @@ const std::vector<std::string_view>& element_symbols() {
     }();
     return symbols;
 }
+
+}  // namespace
 
 void Checker::read_species(std::string_view shown, const TomlValue& table, SpeciesSettings& species) {
     for (const TomlEntry& entry : table.entries) {
@@ -386,7 +288,9 @@ void Checker::read_elements(const TomlValue& table, Settings& settings) {
 void Checker::read_top(const TomlValue& root, Settings& settings) {
     for (const TomlEntry& entry : root.entries) {
         const std::string_view name = entry.key;
-        if (name == "kpoints") {
+        if (name == "tasks") {
+            if (table("tasks", entry)) read_tasks(entry.value, settings.tasks);
+        } else if (name == "kpoints") {
             if (table("kpoints", entry)) read_kpoints(entry.value, settings);
         } else if (name == "cutoff") {
             if (table("cutoff", entry)) read_cutoff(entry.value, settings.cutoff);
@@ -400,9 +304,8 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
                                                  [this](TomlPlace place, std::string what) { fail(place, std::move(what)); });
             }
         } else if (entry.value.is_table()) {
-            std::string what = "unknown table [" + key_text(name) +
-                               "] (the tables are [kpoints], [cutoff], [param], [param.geometry], [param.dos], "
-                               "[elements.X] and [run])";
+            std::string what = "unknown table [" + key_text(name) + "] (the tables are [tasks], [kpoints], [cutoff], " +
+                               "[param], " + task_tables_text() + ", [elements.X] and [run])";
             if (const auto near = support::near_miss(name, top_tables)) {
                 what += "; did you mean [" + std::string(*near) + "]?";
             }
@@ -412,7 +315,9 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
             std::string what = key_text(name) + ": a key outside every table";
             if (const auto* row = param::find_keyword(name); row != nullptr && row->file == param::KeywordFile::Param) {
                 what += "; .param keywords belong below [param]";
-            } else if (const auto near = support::near_miss(name, kpoints_keys)) {
+            } else if (const auto near_task = support::near_miss(name, tasks_keys())) {
+                what += "; did you mean " + std::string(*near_task) + " below [tasks]?";
+            } else if (const auto near = support::near_miss(name, kpoints_keys())) {
                 what += "; did you mean " + std::string(*near) + " below [kpoints]?";
             } else if (const auto near_cutoff = support::near_miss(name, cutoff_keys)) {
                 what += "; did you mean " + std::string(*near_cutoff) + " below [cutoff]?";
@@ -421,6 +326,15 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
         }
     }
 }
+
+}  // namespace seeding::settings_check
+
+namespace seeding {
+
+namespace {
+
+// A settings file is a few dozen lines; a larger one is not one.
+constexpr std::size_t largest_settings_file = 1024 * 1024;
 
 // The text of the settings file: none when the folder has none. This is the
 // one place the module reads from the file system.
@@ -444,7 +358,7 @@ std::expected<std::optional<std::string>, support::Error> read_settings_file(con
 
 }  // namespace
 
-std::string_view to_string(CutoffLevel level) { return level_words[static_cast<std::size_t>(level)]; }
+std::string_view to_string(CutoffLevel level) { return settings_check::level_words[static_cast<std::size_t>(level)]; }
 
 std::expected<Settings, std::vector<support::Error>> parse_settings(std::string_view text) {
     if (text.size() > largest_settings_file) {
@@ -455,7 +369,7 @@ std::expected<Settings, std::vector<support::Error>> parse_settings(std::string_
     if (!root) return std::unexpected(std::vector{std::move(root.error())});
     Settings settings;
     settings.present = true;
-    Checker checker;
+    settings_check::Checker checker;
     checker.read_top(*root, settings);
     // The tables are read in the order of their meaning, not of the file.
     const auto in_file_order = [](std::vector<support::Error>& list) {

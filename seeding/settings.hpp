@@ -1,7 +1,8 @@
 #pragma once
 // The study settings: an optional castep-prep.toml in the working folder that
-// sets the k-point spacings, how the cutoff energy is chosen, any .param
-// keyword (for both tasks or for one) and per-element or per-species spins,
+// sets the tasks written, the k-point spacings, how the cutoff energy is
+// chosen, any .param keyword (for every task or for one) and per-element or
+// per-species spins,
 // pseudopotentials, masses and LCAO states. Without the file every setting
 // keeps its default, which is what a run without settings does.
 //
@@ -22,6 +23,7 @@
 
 #include "param/set_keyword.hpp"
 #include "seeding/run_settings.hpp"
+#include "seeding/tasks.hpp"
 #include "support/error.hpp"
 
 namespace seeding {
@@ -29,10 +31,13 @@ namespace seeding {
 // The name of the settings file in the working folder.
 inline constexpr std::string_view settings_file_name = "castep-prep.toml";
 
-// The k-point spacing of both tasks, and the path spacing of the DOS task,
-// when the settings do not give them (1/Å).
+// The k-point spacing of every task, the path spacing of the DOS task on the
+// SCF mesh, the mesh spacing of the DOS task on a finer mesh and the path
+// spacing of the band-structure task, when the settings do not give them (1/Å).
 inline constexpr double default_kpoint_spacing = 0.07;
 inline constexpr double default_dos_path_spacing = 0.07;
+inline constexpr double default_dos_spacing = 0.03;
+inline constexpr double default_bands_path_spacing = 0.03;
 
 // Which hint of the pseudopotential files the cutoff starts from: one of the
 // files' own three, or FINE scaled by 1.2 (precise) or 1.6 (extreme).
@@ -77,12 +82,17 @@ struct ParamEntry {
 using ParamSettings = std::vector<ParamEntry>;
 
 struct Settings {
-    std::optional<double> kpoint_spacing{};    // [kpoints] spacing, 1/Å
-    std::optional<double> dos_path_spacing{};  // [kpoints] dos_path_spacing, 1/Å
+    TaskSettings tasks{};                        // [tasks]
+    std::optional<double> kpoint_spacing{};      // [kpoints] spacing, 1/Å
+    std::optional<double> dos_path_spacing{};    // [kpoints] dos_path_spacing, 1/Å
+    std::optional<double> dos_spacing{};         // [kpoints] dos_spacing, 1/Å
+    std::optional<double> bands_path_spacing{};  // [kpoints] bands_path_spacing, 1/Å
+    std::optional<double> symprec{};             // [kpoints] symprec, Å (cell::DEFAULT_SYMPREC when not set)
     CutoffSettings cutoff{};
-    ParamSettings param_both{};      // [param]
-    ParamSettings param_geometry{};  // [param.geometry]
-    ParamSettings param_dos{};       // [param.dos]
+    ParamSettings param_both{};  // [param]
+    // [param.NAME] of each task (seeding/tasks.hpp) by NAME, for the tables
+    // the file has.
+    std::map<std::string, ParamSettings, std::less<>> param_tasks{};
     // By the table's name as written: "Fe", "Fe:1".
     std::map<std::string, SpeciesSettings> species{};
     // [run]: how the study runs on a SLURM cluster; nothing without the table,

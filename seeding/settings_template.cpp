@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "cell/band_path.hpp"
 #include "param/templates.hpp"
 #include "periodic_table/element.hpp"
 #include "seeding/temporaries.hpp"
@@ -64,14 +65,23 @@ std::string settings_template() {
     out += "## Settings of castep-prep for the structures of this folder. Every key is\n"
            "## optional: remove the \"# \" in front of a table line and of a key to set\n"
            "## it. The values shown are what a run uses when the key is not set.\n"
-           "## The structure files win over [elements]; [param.geometry] and\n"
-           "## [param.dos] win over [param], which wins over the values castep-prep\n"
-           "## computes and its task templates.\n"
+           "## The structure files win over [elements]; [param.geometry],\n"
+           "## [param.dos] and [param.bands] win over [param], which wins over the\n"
+           "## values castep-prep computes and its task templates.\n"
            "\n"
-           "# [kpoints]\n";
-    append_key(out, "spacing", number(default_kpoint_spacing), "KPOINT_MP_SPACING of both tasks, 1/Å");
+           "# [tasks]\n";
+    const TaskSettings tasks;
+    append_key(out, "dos", quoted(dos_mesh_words[static_cast<std::size_t>(tasks.dos)]),
+               "S_DOS on the geometry's k-points; \"fine\": on dos_spacing");
+    append_key(out, "bands", tasks.bands ? "true" : "false", "true: a band structure along a path, S_BS");
+    out += "\n# [kpoints]\n";
+    append_key(out, "spacing", number(default_kpoint_spacing), "KPOINT_MP_SPACING of every task, 1/Å");
     append_key(out, "dos_path_spacing", number(default_dos_path_spacing),
-               "BS_KPOINT_PATH_SPACING of the DOS task, 1/Å");
+               "BS_KPOINT_PATH_SPACING of the DOS task on the SCF mesh, 1/Å");
+    append_key(out, "dos_spacing", number(default_dos_spacing), "SPECTRAL_KPOINT_MP_SPACING of the fine DOS, 1/Å");
+    append_key(out, "bands_path_spacing", number(default_bands_path_spacing),
+               "SPECTRAL_KPOINT_PATH_SPACING of S_BS, 1/Å");
+    append_key(out, "symprec", number(cell::DEFAULT_SYMPREC), "Å; symmetry tolerance of the band path");
     out += "\n# [cutoff]\n";
     append_key(out, "level", quoted(to_string(cutoff.level)),
                "hint: coarse, medium, fine, precise (1.2 x fine), extreme (1.6 x fine)");
@@ -82,9 +92,9 @@ std::string settings_template() {
     append_key(out, "common", cutoff.common ? "true" : "false",
                "true: one cutoff for the whole study, the largest of all structures");
     out += '\n';
-    append_explained(out, "# [param]", "any .param keyword, for both tasks; for example:");
+    append_explained(out, "# [param]", "any .param keyword, for every task; for example:");
     append_key(out, "xc_functional", quoted(param::to_string(geometry.xc_correlation->xc_functional->value)),
-               "BS_XC_FUNCTIONAL follows it unless set itself");
+               "the band-structure functional follows it unless set");
     append_key(out, "spin_polarised", "true", "false: no spins in the cells, SPIN : 0");
     out += '\n';
     append_explained(out, "# [param.geometry]", ".param keywords of the geometry optimisation only");
@@ -92,6 +102,10 @@ std::string settings_template() {
     out += '\n';
     append_explained(out, "# [param.dos]", ".param keywords of the DOS task only");
     append_key(out, "bs_write_eigenvalues", dos.band_structure->bs_write_eigenvalues->value ? "true" : "false",
+               "for example");
+    out += '\n';
+    append_explained(out, "# [param.bands]", ".param keywords of the band-structure task only");
+    append_key(out, "spectral_write_eigenvalues", dos.band_structure->bs_write_eigenvalues->value ? "true" : "false",
                "for example");
     out += '\n';
     append_explained(out, "# [elements.Fe]", "per element; a labelled species as [elements.\"Fe:1\"]");

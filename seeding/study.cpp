@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cell/band_path.hpp"
 #include "cell/structure_checks.hpp"
 #include "seeding/run_script.hpp"
 #include "support/text.hpp"
@@ -44,13 +45,17 @@ SeedOptions options_of(const Settings& settings) {
     SeedOptions options;
     options.spacings.scf = settings.kpoint_spacing.value_or(default_kpoint_spacing);
     options.spacings.dos_path = settings.dos_path_spacing.value_or(default_dos_path_spacing);
+    options.spacings.dos_mesh = settings.dos_spacing.value_or(default_dos_spacing);
+    options.spacings.bands_path = settings.bands_path_spacing.value_or(default_bands_path_spacing);
     options.precision = precision_of(settings.cutoff.level);
-    for (const auto& entry : settings.param_both) {
-        options.geometry_keywords.push_back(entry.keyword);
-        options.dos_keywords.push_back(entry.keyword);
+    options.tasks = active_tasks(settings.tasks);
+    for (const Task* task : options.tasks) {
+        auto& keywords = options.keywords[task->name];
+        for (const auto& entry : settings.param_both) keywords.push_back(entry.keyword);
+        if (const auto own = settings.param_tasks.find(task->name); own != settings.param_tasks.end()) {
+            for (const auto& entry : own->second) keywords.push_back(entry.keyword);
+        }
     }
-    for (const auto& entry : settings.param_geometry) options.geometry_keywords.push_back(entry.keyword);
-    for (const auto& entry : settings.param_dos) options.dos_keywords.push_back(entry.keyword);
     // On the cluster, CASTEP stops by the job's wall time less the margin and
     // writes its checkpoint, unless the settings give their own RUN_TIME.
     if (settings.run) {
@@ -61,8 +66,8 @@ SeedOptions options_of(const Settings& settings) {
         };
         if (const auto run_time = castep_run_time(*settings.run)) {
             const param::KeywordSetting keyword{"RUN_TIME", static_cast<std::int64_t>(*run_time)};
-            for (auto* keywords : {&options.geometry_keywords, &options.dos_keywords}) {
-                if (!sets_run_time(*keywords)) keywords->push_back(keyword);
+            for (auto& [name, keywords] : options.keywords) {
+                if (!sets_run_time(keywords)) keywords.push_back(keyword);
             }
         }
     }
@@ -76,6 +81,7 @@ Study::Study(std::filesystem::path root, StructureListing listing, Settings sett
       listing_(std::move(listing)),
       settings_(std::move(settings)),
       options_(options_of(settings_)),
+      symprec_(settings_.symprec.value_or(cell::DEFAULT_SYMPREC)),
       hints_(root_, rule_of(settings_.cutoff)),
       edited_(edited) {}
 
@@ -117,18 +123,32 @@ std::expected<SeedContent, support::Error> Study::seed(const StructureSummary& s
     }
     const std::string seed = seed_name_of(file_name);
     auto content = seed_content(seed, std::move(prepared->read.document), prepared->species, structure.cutoff,
-                                options_);
-    if (content && settings_.run) content->files.emplace_back("run.sh", render_run_script(task_seeds(seed), settings_.run->launch));
+                                options_, structure.band_path ? &*structure.band_path : nullptr);
+    if (content && settings_.run) {
+        content->files.emplace_back("run.sh", render_run_script(task_seeds(seed, options_.tasks), settings_.run->launch));
+    }
     return content;
 }
 
-std::vector<std::string> Study::task_seeds(const std::string& seed) const { return {seed, seed + "_DOS"}; }
-
 std::vector<std::string> Study::file_names(const std::string& seed) const {
-    const auto names = seed_file_names(seed);
-    std::vector<std::string> out(names.begin(), names.end());
-    if (settings_.run) out.emplace_back("run.sh");
-    return out;
+    auto names = seed_file_names(seed, options_.tasks);
+    if (settings_.run) names.emplace_back("run.sh");
+    return names;
+}
+
+std::expected<std::pair<cell::SpectralKpointPath, std::string>, support::Error> Study::find_band_path(
+    std::size_t index, cell::CellDocument& document, bool with_spins) const {
+    // Spins the cell does not carry do not tell atoms apart.
+    if (!with_spins) {
+        for (auto& ion : document.ionic_positions.positions) ion.spin = 0.0;
+    }
+    auto found = cell::band_path(document, symprec_);
+    if (!found) {
+        support::Error error = std::move(found.error());
+        error.what = "no band-structure path for [tasks] bands: " + error.what;
+        return std::unexpected(std::move(error).in_file(listing_.names[index]));
+    }
+    return std::pair{std::move(found->path), cell::folding_warning(*found).value_or(std::string())};
 }
 
 std::vector<support::Error> Study::check_edits(StructureSummary& structure, std::string& warnings) const {

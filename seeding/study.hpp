@@ -6,10 +6,10 @@
 // Both passes go through one function per structure, `prepare`: read the
 // file, check the structure, choose its species. The checking pass keeps of
 // each structure only a small summary (the fingerprint of the file's bytes,
-// the cutoff decided for it), so memory does not grow with the number of
-// structures; the writing pass prepares the structure again and refuses a
-// file whose bytes are no longer the ones checked, so what is written is
-// always what was checked.
+// the cutoff decided for it, its band-structure path when a task needs one),
+// so memory does not grow with the size of the structures; the writing pass
+// prepares the structure again and refuses a file whose bytes are no longer
+// the ones checked, so what is written is always what was checked.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cell/reader/structure_read.hpp"
@@ -47,6 +48,9 @@ struct StructureSummary {
     std::size_t atoms = 0;
     double total_spin = 0;
     std::string sha256;
+    // The band-structure path, found once by the checks when a task writes
+    // one, so that the writing pass does not search the symmetry again.
+    std::optional<cell::SpectralKpointPath> band_path;
 };
 
 // One structure read, checked and with its species chosen.
@@ -94,7 +98,9 @@ public:
     [[nodiscard]] std::expected<PreparedStructure, support::Error> prepare(std::size_t index) const;
 
     // Runs every check of a run, in this order: (1) every structure prepared,
-    // in name order; (2) the pseudopotential files they use looked for, in
+    // in name order, with its band-structure path when a task writes one (a
+    // structure without one is refused; a supercell of its primitive cell
+    // gets a warning); (2) the pseudopotential files they use looked for, in
     // ascending byte order of their names; (3) their cutoff hints read, each
     // file once, in the order the structures first need them, and the cutoff
     // of every structure decided; (4) the seed folders, in name order, each
@@ -109,9 +115,6 @@ public:
     // Prepares a checked structure again and makes its seed folder's content.
     // A file whose bytes differ from the ones checked is refused.
     [[nodiscard]] std::expected<SeedContent, support::Error> seed(const StructureSummary& structure) const;
-
-    // The seed names of the tasks of `seed`, in run order: "NaCl", "NaCl_DOS".
-    [[nodiscard]] std::vector<std::string> task_seeds(const std::string& seed) const;
 
 private:
     // The names of the files of a seed folder, in writing order.
@@ -131,10 +134,16 @@ private:
     // EditedFiles::Overwrite an edited file gets a warning instead.
     [[nodiscard]] std::vector<support::Error> check_edits(StructureSummary& structure, std::string& warnings) const;
 
+    // The band-structure path of a prepared structure, as the path task
+    // writes its cell, and its warning (empty: none); the error names the file.
+    [[nodiscard]] std::expected<std::pair<cell::SpectralKpointPath, std::string>, support::Error> find_band_path(
+        std::size_t index, cell::CellDocument& document, bool with_spins) const;
+
     std::filesystem::path root_;
     StructureListing listing_;
     Settings settings_;
     SeedOptions options_;
+    double symprec_;  // Å, the tolerance of the symmetry search for the path
     PotentialHints hints_;
     EditedFiles edited_;
 };

@@ -3,8 +3,8 @@
 namespace seeding {
 
 cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document,
-                                       const std::vector<SpeciesChoice>& species, bool geometry_optimisation,
-                                       const KpointSpacings& spacings) {
+                                       const std::vector<SpeciesChoice>& species, const Task& task,
+                                       const KpointSpacings& spacings, const cell::SpectralKpointPath* path) {
     using namespace cell;
     SpeciesMassBlock masses;
     SpeciesPotBlock potentials;
@@ -17,10 +17,20 @@ cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document,
     }
 
     std::vector<CellEntries> entries;
-    entries.reserve(10);
+    entries.reserve(11);
     entries.emplace_back(KpointMPSpacing{spacings.scf, InvLengthUnit::Ang});
-    if (!geometry_optimisation) {
-        entries.emplace_back(BSKpointPathSpacing{spacings.dos_path, InvLengthUnit::Ang});
+    switch (task.kpoints) {
+        case TaskKpoints::ScfMesh: break;
+        case TaskKpoints::ScfMeshBands:
+            entries.emplace_back(BSKpointPathSpacing{spacings.dos_path, InvLengthUnit::Ang});
+            break;
+        case TaskKpoints::FineMesh:
+            entries.emplace_back(SpectralKpointMPSpacing{spacings.dos_mesh, InvLengthUnit::Ang});
+            break;
+        case TaskKpoints::BandPath:
+            entries.emplace_back(SpectralKpointPathSpacing{spacings.bands_path, InvLengthUnit::Ang});
+            entries.emplace_back(path != nullptr ? *path : SpectralKpointPath{});
+            break;
     }
     entries.emplace_back(FixAllCell{true});
     entries.emplace_back(FixCom{false});

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Reads every .cell file castep-prep writes for the example folder with ASE's
-CASTEP reader and checks it holds the same cell, species and positions as the
-input file (relative tolerance 1e-12), and that the initial magnetic moments
-the NiO example gives its ions (+2 and -2 on the two Ni, 0 on O) come out
-unchanged."""
+"""Reads every .cell file castep-prep writes for the example folder, with the
+band-structure task on, with ASE's CASTEP reader and checks it holds the same
+cell, species and positions as the input file (relative tolerance 1e-12), and
+that the initial magnetic moments the NiO example gives its ions (+2 and -2 on
+the two Ni, 0 on O) come out unchanged. The band-structure cells hold the
+SPECTRAL_KPOINT_PATH block, with its labels and BREAK lines."""
 
 import pathlib
 import shutil
@@ -27,6 +28,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp) / "run"
         shutil.copytree(examples, work, symlinks=True)
+        (work / "castep-prep.toml").write_text("[tasks]\nbands = true\n")
         run = subprocess.run([str(binary)], cwd=work, capture_output=True, text=True)
         if run.returncode != 0:
             print("castep-prep failed:", run.stderr)
@@ -34,7 +36,8 @@ def main():
         for source in sorted(examples.glob("*.cell")):
             expected = read(source)
             seed = source.stem
-            for written in (work / seed / f"{seed}.cell", work / seed / f"{seed}_DOS.cell"):
+            for written in (work / seed / f"{seed}.cell", work / seed / f"{seed}_DOS.cell",
+                            work / seed / f"{seed}_BS.cell"):
                 got = read(written)
                 checked += 1
                 problems = []

@@ -13,6 +13,8 @@
 
 #include "common/param_fixture.hpp"
 #include "common/temp_dir.hpp"
+#include "cell/band_path.hpp"
+#include "param/settings_keywords.hpp"
 #include "param/templates.hpp"
 #include "param/writer.hpp"
 #include "periodic_table/element.hpp"
@@ -40,6 +42,9 @@ TEST(Settings, EveryKeyIsReadIntoTheSettings) {
 [kpoints]
 spacing = 0.05
 dos_path_spacing = 3e-2
+dos_spacing = 0.02
+bands_path_spacing = 0.025
+symprec = 1e-3
 
 [cutoff]
 level = "PRECISE"
@@ -70,6 +75,13 @@ lcao_states = 4
 [elements."Fe:1"]
 spin = -2.5
 
+[tasks]
+dos = "FINE"
+bands = true
+
+[param.bands]
+spectral_nbands = 60
+
 [run]
 launch = "mpirun -n 4 castep.mpi"
 nodes = 2
@@ -97,8 +109,12 @@ max_array_size = 501
                                         .checkpoint_margin = "30min",
                                         .sbatch = {"--qos=short", "--mem=0"},
                                         .max_array_size = 501};
+    expected.tasks = {.dos = seeding::DosMesh::Fine, .bands = true};
     expected.kpoint_spacing = 0.05;
     expected.dos_path_spacing = 0.03;
+    expected.dos_spacing = 0.02;
+    expected.bands_path_spacing = 0.025;
+    expected.symprec = 1e-3;
     expected.cutoff = {.level = seeding::CutoffLevel::Precise,
                        .margin_ppm = 125000,
                        .round_to = 5,
@@ -106,16 +122,17 @@ max_array_size = 501
                        .energy = 0,
                        .common = true};
     // In file order, each with the place of its key.
-    expected.param_both = {{{"xc_functional", std::string("PBESOL")}, 15, 1},
-                           {{"spin_polarised", false}, 16, 1},
-                           {{"CUT_OFF_ENERGY", std::int64_t{600}}, 17, 1}};
-    expected.param_geometry = {{{"geom_max_iter", std::int64_t{300}}, 20, 1},
-                               {{"geom_force_tol", std::string("0.02 ev/ang")}, 21, 1}};
-    expected.param_dos = {{{"bs_nbands", std::int64_t{40}}, 24, 1}};
+    expected.param_both = {{{"xc_functional", std::string("PBESOL")}, 18, 1},
+                           {{"spin_polarised", false}, 19, 1},
+                           {{"CUT_OFF_ENERGY", std::int64_t{600}}, 20, 1}};
+    expected.param_tasks["geometry"] = {{{"geom_max_iter", std::int64_t{300}}, 23, 1},
+                                        {{"geom_force_tol", std::string("0.02 ev/ang")}, 24, 1}};
+    expected.param_tasks["dos"] = {{{"bs_nbands", std::int64_t{40}}, 27, 1}};
+    expected.param_tasks["bands"] = {{{"spectral_nbands", std::int64_t{60}}, 43, 1}};
     expected.species["Fe"] = {.spin = 0.0, .potential = "Fe_C19.usp", .mass = 55.845, .lcao_states = 4};
     expected.species["Fe:1"] = {.spin = -2.5};
     // BS_NBANDS is taken, with a warning.
-    expected.warnings = {{"castep-prep.toml", 24, 1,
+    expected.warnings = {{"castep-prep.toml", 27, 1,
                           "[param.dos] bs_nbands: obsolete (no longer in CASTEP's documentation); use SPECTRAL_NBANDS "
                           "instead",
                           0}};
@@ -129,11 +146,12 @@ TEST(Settings, TablesMayBeWrittenInline) {
         "elements.'Fe:1'.potential = 'F\xc3\xa9.usp'\n");
     ASSERT_TRUE(settings) << messages(settings.error()).front();
     EXPECT_EQ(settings->species.at("Fe:1").potential, "F\xc3\xa9.usp");
-    ASSERT_EQ(settings->param_dos.size(), 1u);
+    ASSERT_EQ(settings->param_tasks.at("dos").size(), 1u);
     EXPECT_EQ(settings->cutoff.energy, 500u);
     EXPECT_TRUE(settings->cutoff.common);
-    ASSERT_EQ(settings->param_geometry.size(), 1u);
-    EXPECT_EQ(settings->param_geometry[0].keyword, (param::KeywordSetting{"geom_max_iter", std::int64_t{9}}));
+    ASSERT_EQ(settings->param_tasks.at("geometry").size(), 1u);
+    EXPECT_EQ(settings->param_tasks.at("geometry")[0].keyword,
+              (param::KeywordSetting{"geom_max_iter", std::int64_t{9}}));
 }
 
 TEST(Settings, TextThatIsNotAsciiIsReadInStringsAndComments) {
@@ -199,12 +217,28 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"xc_functional = \"PBE\"\n", "1:1", "xc_functional: a key outside every table; .param keywords belong"},
         {"kpoints = 5\n", "1:11", "kpoints: expected a table ([kpoints]), found 5"},
         {"[param.geomtery]\ngeom_max_iter = 3\n", "1:8", "unknown table [param.geomtery] (the tables are "
-                                                       "[param.geometry] and [param.dos]); did you mean "
-                                                       "[param.geometry]?"},
+                                                       "[param.geometry], [param.dos] and [param.bands]); did "
+                                                       "you mean [param.geometry]?"},
+        {"[param.band]\n", "1:8", "did you mean [param.bands]?"},
+        {"[task]\n", "1:2", "did you mean [tasks]?"},
+        {"bands = true\n", "1:1", "did you mean bands below [tasks]?"},
         {"[param]\ngeometry = 5\n", "2:12", "param.geometry: expected a table ([param.geometry]), found 5"},
         // [kpoints]
         {"[kpoints]\nspacings = 0.05\n", "2:1",
-         "[kpoints] spacings: unknown key (the keys are spacing, dos_path_spacing); did you mean spacing?"},
+         "[kpoints] spacings: unknown key (the keys are spacing, dos_path_spacing, dos_spacing, "
+         "bands_path_spacing, symprec); did you mean spacing?"},
+        {"[kpoints]\nbands_path_spacing = 0\n", "2:22", "[kpoints] bands_path_spacing: expected a number above 0 "
+                                                       "(1/Å), found 0"},
+        {"[kpoints]\ndos_spacing = -1\n", "2:15", "found -1"},
+        {"[kpoints]\nsymprec = 0.0\n", "2:11", "[kpoints] symprec: expected a number above 0 (Å), found 0"},
+        {"[kpoints]\nsymprec = inf\n", "2:11", "found inf"},
+        // [tasks]
+        {"[tasks]\nband = true\n", "2:1", "[tasks] band: unknown key (the keys are dos, bands); did you mean bands?"},
+        {"[tasks]\nbands = \"yes\"\n", "2:9", "[tasks] bands: expected true or false, found \"yes\""},
+        {"[tasks]\ndos = \"finer\"\n", "2:7", "[tasks] dos: expected one of scf-mesh, fine, found \"finer\"; "
+                                             "did you mean \"fine\"?"},
+        {"[tasks]\ndos = true\n", "2:7", "[tasks] dos: expected one of scf-mesh, fine, found true"},
+        {"tasks = 1\n", "1:9", "tasks: expected a table ([tasks]), found 1"},
         {"[kpoints]\ndos_path = 0.05\n", "2:1", "did you mean dos_path_spacing?"},
         {"[kpoints]\nspacing = -0.05\n", "2:11", "[kpoints] spacing: expected a number above 0 (1/Å), found -0.05"},
         {"[kpoints]\ndos_path_spacing = 0\n", "2:20", "found 0"},
@@ -304,7 +338,7 @@ TEST(Settings, ObsoleteKeywordsAreTakenWithAWarning) {
     const auto settings = read_text("[param]\nmd_nose_t = 0.5\nsedc_apply = true\n[param.dos]\n  Phonon_Sum_Rule = true\n");
     ASSERT_TRUE(settings) << messages(settings.error()).front();
     EXPECT_EQ(settings->param_both.size(), 2u);
-    EXPECT_EQ(settings->param_dos.size(), 1u);
+    EXPECT_EQ(settings->param_tasks.at("dos").size(), 1u);
     EXPECT_EQ(seeding::settings_warnings(*settings),
               "warning: castep-prep.toml:2:1: [param] md_nose_t: obsolete (no longer in CASTEP's documentation); "
               "use MD_ION_T instead\n"
@@ -388,8 +422,12 @@ TEST(SettingsTemplate, EveryValueItShowsIsTheDefault) {
     const auto settings = seeding::parse_settings(uncommented);
     ASSERT_TRUE(settings) << messages(settings.error()).front() << "\n" << uncommented;
 
+    EXPECT_EQ(settings->tasks, seeding::TaskSettings{});
     EXPECT_EQ(settings->kpoint_spacing, seeding::default_kpoint_spacing);
     EXPECT_EQ(settings->dos_path_spacing, seeding::default_dos_path_spacing);
+    EXPECT_EQ(settings->dos_spacing, seeding::default_dos_spacing);
+    EXPECT_EQ(settings->bands_path_spacing, seeding::default_bands_path_spacing);
+    EXPECT_EQ(settings->symprec, cell::DEFAULT_SYMPREC);
     EXPECT_EQ(settings->cutoff, seeding::CutoffSettings{});
 
     const auto& iron = periodic_table::get_by_symbol(periodic_table::ElementSymbol::Fe);
@@ -407,14 +445,17 @@ TEST(SettingsTemplate, EveryValueItShowsIsTheDefault) {
         return out;
     };
     EXPECT_FALSE(settings->param_both.empty());
-    EXPECT_FALSE(settings->param_geometry.empty());
-    EXPECT_FALSE(settings->param_dos.empty());
+    ASSERT_EQ(settings->param_tasks.size(), 3u);
     param::CastepParam geometry = param::geom_opt_param_template(440.0, 0.0);
     param::CastepParam dos = param::dos_opt_param_template(440.0, 0.0);
-    ASSERT_TRUE(param::set_keywords(geometry, keywords(settings->param_both, settings->param_geometry)));
-    ASSERT_TRUE(param::set_keywords(dos, keywords(settings->param_both, settings->param_dos)));
+    param::CastepParam bands = param::spectral_bands_param_template(440.0, 0.0);
+    ASSERT_TRUE(param::set_keywords(geometry, keywords(settings->param_both, settings->param_tasks.at("geometry"))));
+    ASSERT_TRUE(param::set_keywords(dos, keywords(settings->param_both, settings->param_tasks.at("dos"))));
+    // [param.bands] shows a keyword under its current name, a synonym of the model's.
+    ASSERT_TRUE(param::apply_settings(bands, keywords(settings->param_both, settings->param_tasks.at("bands"))));
     EXPECT_EQ(param::to_string(geometry), test_support::param_fixture("geometry_440_spin_0.param"));
     EXPECT_EQ(param::to_string(dos), test_support::param_fixture("dos_440_spin_0.param"));
+    EXPECT_EQ(bands, param::spectral_bands_param_template(440.0, 0.0));
 }
 
 TEST(SettingsTemplate, ItIsWrittenOnlyWhereNothingHasTheName) {

@@ -52,7 +52,7 @@ const std::string GEOMETRY_TEXT = test_support::task_cell(
 TEST(TaskCell, GeometryDocumentKeepsTheStructureAndTheTaskEntries) {
     const CellDocument seed = small_seed();
     const CellDocument before = seed;
-    EXPECT_EQ(to_string(build_cell_for_task(seed, species_of(seed), true)), GEOMETRY_TEXT);
+    EXPECT_EQ(to_string(build_cell_for_task(seed, species_of(seed), seeding::geometry_task)), GEOMETRY_TEXT);
     EXPECT_EQ(seed, before);
 }
 
@@ -61,7 +61,7 @@ TEST(TaskCell, DosDocumentAddsThePathSpacingSecond) {
     std::string expected = GEOMETRY_TEXT;
     const std::string spacing = "KPOINT_MP_SPACING : 0.07 \n\n";
     expected.insert(expected.find(spacing) + spacing.size(), "BS_KPOINT_PATH_SPACING : 0.07\n\n");
-    EXPECT_EQ(to_string(build_cell_for_task(seed, species_of(seed), false)), expected);
+    EXPECT_EQ(to_string(build_cell_for_task(seed, species_of(seed), seeding::dos_task)), expected);
 }
 
 TEST(TaskCell, SpeciesRowsAreTheChosenOnes) {
@@ -72,7 +72,7 @@ TEST(TaskCell, SpeciesRowsAreTheChosenOnes) {
         SpeciesMassBlock{{{ElementSymbol::O, 17.999, "a"}}},
         SpeciesLCAOStatesBlock{{{ElementSymbol::Fe, 9, ""}}},
     });
-    const std::string text = to_string(build_cell_for_task(seed, species_of(seed), true));
+    const std::string text = to_string(build_cell_for_task(seed, species_of(seed), seeding::geometry_task));
     const auto block = [&text](std::string_view name) {
         const std::string open = "%BLOCK " + std::string(name) + "\n";
         const std::size_t start = text.find(open);
