@@ -10,6 +10,7 @@
 #include "seeding/seed_slots.hpp"
 #include "seeding/study.hpp"
 #include "seeding/warnings.hpp"
+#include "support/file_state.hpp"
 
 namespace seeding {
 
@@ -224,10 +225,25 @@ void Study::check_jobs(CheckOutcome& outcome, const std::function<bool(support::
             if (!problem(std::move(slot))) return;
         }
         found.problems.clear();
+        // A jobs/ folder without the tool's record is the user's own: a file
+        // in it is overwritten only when it already holds what would be written.
+        if (!found.record) {
+            for (std::size_t i = 0; i < found.files.size(); ++i) {
+                if (found.files[i].entry.kind == fs::EntryKind::None) continue;
+                const auto& [name, wanted] = plan.content.files[i];
+                auto held = support::fs::read_file(root_ / jobs / name, wanted.size() + 1);
+                if (held && *held == wanted) continue;
+                support::Error error;
+                error.file = jobs + "/" + name;
+                error.what = "not written by castep-prep, and in the way of its job files; move it away";
+                if (!problem(std::move(error))) return;
+            }
+        }
         for (auto& edit : edited_files(found, plan.content, outcome.warnings)) {
             if (!problem(std::move(edit))) return;
         }
         plan.folder = std::move(found);
+        if (auto logs = check_logs_folder(root_); !logs && !problem(std::move(logs.error()))) return;
     }
     if (outcome.clean) outcome.jobs = std::move(plan);
 }

@@ -19,7 +19,11 @@ SeedContent jobs_content(const std::vector<ManifestRow>& rows, std::string_view 
     return content;
 }
 
-std::expected<void, support::Error> make_logs_folder(const std::filesystem::path& root) {
+namespace {
+
+// Looks at jobs/logs: whether it must be made (nothing there), and refuses
+// anything but a folder; `make` makes it.
+std::expected<void, support::Error> logs_folder(const std::filesystem::path& root, bool make) {
     const std::string place = std::string(jobs_folder_name) + "/" + std::string(logs_folder_name);
     const auto placed = [&](support::Error error) { return std::unexpected(std::move(error).in_file(place)); };
     auto top = support::fs::Dir::open_no_follow(root);
@@ -34,8 +38,19 @@ std::expected<void, support::Error> make_logs_folder(const std::filesystem::path
         error.what = "in the way of the folder SLURM writes the jobs' logs to; move it away";
         return placed(std::move(error));
     }
+    if (!make) return {};
     if (auto made = jobs->create_folder(logs_folder_name); !made) return placed(std::move(made.error()));
     return {};
+}
+
+}  // namespace
+
+std::expected<void, support::Error> check_logs_folder(const std::filesystem::path& root) {
+    return logs_folder(root, false);
+}
+
+std::expected<void, support::Error> make_logs_folder(const std::filesystem::path& root) {
+    return logs_folder(root, true);
 }
 
 }  // namespace seeding

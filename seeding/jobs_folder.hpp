@@ -33,6 +33,9 @@ inline constexpr std::string_view status_file_name = "status.tsv";
 [[nodiscard]] SeedContent jobs_content(const std::vector<ManifestRow>& rows, std::string_view settings_sha256,
                                        const RunSettings& run);
 
+// Refuses an entry at jobs/logs that is not a folder, for the checks.
+[[nodiscard]] std::expected<void, support::Error> check_logs_folder(const std::filesystem::path& root);
+
 // Makes jobs/logs/ once jobs/ is written, unless it is there; a link or any
 // other entry at its name is refused.
 [[nodiscard]] std::expected<void, support::Error> make_logs_folder(const std::filesystem::path& root);
