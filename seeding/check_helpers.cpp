@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <numeric>
 
+#include "seeding/jobs_folder.hpp"
 #include "seeding/seed_slots.hpp"
 #include "seeding/study.hpp"
 #include "seeding/warnings.hpp"
@@ -236,6 +237,11 @@ std::expected<void, support::Error> check_seed_name(const std::string& file_name
     error.file = file_name;
     if (seed == settings_file_name) {
         error.what = "its seed folder would take the name of the settings file; rename the structure file";
+        return std::unexpected(std::move(error));
+    }
+    if (seed == jobs_folder_name) {
+        error.what = "its seed folder would take the name jobs, where a [run] table puts the job scripts; rename "
+                     "the structure file";
         return std::unexpected(std::move(error));
     }
     // A file name may have at most 255 bytes; the longest of the seed

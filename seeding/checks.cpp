@@ -193,14 +193,6 @@ void Study::check_jobs(CheckOutcome& outcome, const std::function<bool(support::
     if (!settings_.run || !outcome.clean) return;
     const std::string jobs(jobs_folder_name);
     const auto& names = listing_.names;
-    for (const auto& structure : outcome.structures) {
-        if (seed_name_of(names[structure.index]) != jobs) continue;
-        support::Error error;
-        error.file = names[structure.index];
-        error.what = "its seed folder would be jobs/, where the [run] settings put the job scripts; rename the file";
-        (void)problem(std::move(error));
-        return;
-    }
     std::vector<ManifestRow> rows;
     rows.reserve(outcome.structures.size());
     std::vector<std::string> tasks;

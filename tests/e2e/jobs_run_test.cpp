@@ -128,8 +128,6 @@ TEST(JobsRun, WhatStandsInTheWayOfJobsIsRefusedBeforeAnyWrite) {
         void (*arrange)(const TempDir&);
         const char* place;
     } cases[] = {
-        {"a structure whose seed folder is jobs", [](const TempDir& d) { d.write("jobs.cell", test_support::NACL_CELL); },
-         "Error: jobs.cell: "},
         {"a file named jobs", [](const TempDir& d) { d.write("jobs", "mine\n"); }, "Error: jobs: "},
         {"a link named jobs",
          [](const TempDir& d) {

@@ -42,6 +42,9 @@ TEST(StudyRefusals, EachIsFoundByCheckAndStopsARunBeforeAnyWrite) {
          "340 FINE\n", "NaCl.cell", "spins"},
         {"a seed folder named as the settings file", "castep-prep.toml.cell", NACL, "340 FINE\n",
          "castep-prep.toml.cell", "settings file"},
+        {"a seed folder named as the job scripts' folder", "jobs.res",
+         "TITL jobs\nCELL 1.0 5.6 5.6 5.6 90 90 90\nLATT -1\nSFAC Na Cl\nNa 1 0 0 0 1.0\nCl 2 0.5 0.5 0.5 1.0\nEND\n",
+         "340 FINE\n", "jobs.res", "name jobs"},
         {"a seed name too long for its files", stem_250 + ".cell", NACL, "340 FINE\n", stem_250 + ".cell",
          "_DOS.param would have a name of 260 bytes"},
         // Refused whether or not an earlier run made the folder and the file.
