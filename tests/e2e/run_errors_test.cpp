@@ -31,87 +31,74 @@ TEST(RunFailures, EmptyFolder) {
     EXPECT_TRUE(is_report(result.err, "", "no .cell, .cif, .mcif, .res, .vasp or .poscar files in " + dir.path().string()));
 }
 
-TEST(RunFailures, FolderNamedLikeACellFile) {
-    TempDir dir;
-    std::filesystem::create_directory(dir / "x.cell");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: x.cell: cannot read: Is a directory\n");
-}
-
-TEST(RunFailures, CellFileNotUtf8) {
-    TempDir dir;
-    dir.write("a.cell", NACL + "! caf\xe9\n");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(is_report(result.err, "a.cell", "UTF-8"));
-    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"a.cell"});
-}
-
-TEST(RunFailures, MissingPotentialFileStopsBeforeAnythingIsCreated) {
-    TempDir dir;
-    dir.write("NaCl.cell", NACL);
-    dir.write("Cl_00PBE.usp", "400 FINE\n");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: Na_00PBE.usp: no such file in the working folder (needed by NaCl.cell)\n");
-    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"Cl_00PBE.usp", "NaCl.cell"}));
-}
-
-TEST(RunFailures, ParseFailureAfterValidFilesWritesNothing) {
-    TempDir dir;
-    add_potentials(dir);
-    dir.write("a.cell", NACL);
-    dir.write("b.cell", NACL);
-    dir.write("c.cell", "%BLOCK LATTICE_CART\n1 0 0\n0 1 0\n0 0 1\n%ENDBLOCK LATTICE_CART\n");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(is_report(result.err, "c.cell", "positions"));
-    EXPECT_EQ(listing(dir.path()),
-              (std::vector<std::string>{"Cl_00PBE.usp", "Na_00PBE.usp", "a.cell", "b.cell", "c.cell"}));
-}
-
-TEST(RunFailures, RegularFileInPlaceOfTheSeedFolder) {
-    TempDir dir;
-    add_potentials(dir);
-    dir.write("NaCl.cell", NACL);
-    dir.write("NaCl", "not a folder");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(is_report(result.err, "NaCl", "not a folder"));
-    EXPECT_EQ(test_support::read_file(dir / "NaCl"), "not a folder");
-}
-
-TEST(RunFailures, MissingPotentialFileOfOneStructureIsNamedWithIt) {
-    // The cell file names its own pseudopotential files: those are needed,
-    // and the table's files are not.
-    TempDir dir;
-    dir.write("NaCl.cell", NACL + "%BLOCK SPECIES_POT\nNa na.usp\nCl cl.usp\n%ENDBLOCK SPECIES_POT\n");
-    dir.write("cl.usp", "400 FINE\n");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error: na.usp: no such file in the working folder (needed by NaCl.cell)\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "NaCl"));
-}
-
-TEST(RunFailures, StructureWithoutIons) {
-    TempDir dir;
-    dir.write("empty.cell",
-              "%BLOCK LATTICE_CART\n1 0 0\n0 1 0\n0 0 1\n%ENDBLOCK LATTICE_CART\n"
-              "%BLOCK POSITIONS_FRAC\n%ENDBLOCK POSITIONS_FRAC\n");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(is_report(result.err, "empty.cell:6:1", "no ions"));
-}
-
-TEST(RunFailures, BinaryPseudopotentialFile) {
-    TempDir dir;
-    dir.write("NaCl.cell", NACL);
-    dir.write("Na_00PBE.usp", std::string("\x7f" "ELF\x02\x01\x01\x00\xff\xff", 10));
-    dir.write("Cl_00PBE.usp", "400 FINE\n");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(is_report(result.err, "Na_00PBE.usp", "not valid UTF-8"));
+// Each failure of a folder's content: the report's place and what it says,
+// and nothing written. An entry whose text is FOLDER is made a folder.
+TEST(RunFailures, EachStopsTheRunWithItsReportAndWritesNothing) {
+    const std::string FOLDER("\0folder", 7);
+    const std::string NA_HINT = "340 FINE\n";
+    const std::string CL_HINT = "400 FINE\n";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string place;
+        std::string says;
+    } cases[] = {
+        {"a folder named like a cell file", {{"x.cell", FOLDER}}, "x.cell", "cannot read: Is a directory"},
+        {"a cell file that is not UTF-8", {{"a.cell", NACL + "! caf\xe9\n"}}, "a.cell", "UTF-8"},
+        {"a missing pseudopotential file",
+         {{"NaCl.cell", NACL}, {"Cl_00PBE.usp", CL_HINT}},
+         "Na_00PBE.usp",
+         "no such file in the working folder (needed by NaCl.cell)"},
+        {"the pseudopotential files a cell file names are the ones needed",
+         {{"NaCl.cell", NACL + "%BLOCK SPECIES_POT\nNa na.usp\nCl cl.usp\n%ENDBLOCK SPECIES_POT\n"},
+          {"cl.usp", CL_HINT}},
+         "na.usp",
+         "no such file in the working folder (needed by NaCl.cell)"},
+        {"a structure that fails after two that pass",
+         {{"Na_00PBE.usp", NA_HINT},
+          {"Cl_00PBE.usp", CL_HINT},
+          {"a.cell", NACL},
+          {"b.cell", NACL},
+          {"c.cell", "%BLOCK LATTICE_CART\n1 0 0\n0 1 0\n0 0 1\n%ENDBLOCK LATTICE_CART\n"}},
+         "c.cell",
+         "positions"},
+        {"a file in place of the seed folder",
+         {{"Na_00PBE.usp", NA_HINT}, {"Cl_00PBE.usp", CL_HINT}, {"NaCl.cell", NACL}, {"NaCl", "not a folder"}},
+         "NaCl",
+         "not a folder"},
+        {"a structure without ions",
+         {{"empty.cell", "%BLOCK LATTICE_CART\n1 0 0\n0 1 0\n0 0 1\n%ENDBLOCK LATTICE_CART\n"
+                         "%BLOCK POSITIONS_FRAC\n%ENDBLOCK POSITIONS_FRAC\n"}},
+         "empty.cell:6:1",
+         "no ions"},
+        {"a binary pseudopotential file",
+         {{"NaCl.cell", NACL},
+          {"Na_00PBE.usp", std::string("\x7f" "ELF\x02\x01\x01\x00\xff\xff", 10)},
+          {"Cl_00PBE.usp", CL_HINT}},
+         "Na_00PBE.usp",
+         "not valid UTF-8"},
+        {"a cutoff hint of 0",
+         {{"NaCl.cell", NACL}, {"Na_00PBE.usp", "  200 COARSE\n  +0 FINE\n"}, {"Cl_00PBE.usp", CL_HINT}},
+         "Na_00PBE.usp",
+         "the FINE cutoff hint is 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const auto& [name, text] : c.entries) {
+            if (text == FOLDER) {
+                std::filesystem::create_directory(dir / name);
+            } else {
+                dir.write(name, text);
+            }
+        }
+        const auto before = test_support::snapshot(dir.path());
+        const auto result = run_tool(dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(is_report(result.err, c.place, c.says));
+        EXPECT_EQ(test_support::snapshot(dir.path()), before);
+    }
 }
 
 TEST(RunFailures, SpecialFilesAreRefusedWithoutReading) {
@@ -271,16 +258,6 @@ TEST(RunFailures, ReaderErrorsNameTheFileLineAndColumn) {
         EXPECT_TRUE(is_report(result.err, row.place, row.message));
         EXPECT_EQ(test_support::snapshot(dir.path()), before) << row.place;
     }
-}
-
-TEST(RunFailures, ZeroCutoffHintIsRefused) {
-    TempDir dir;
-    dir.write("NaCl.cell", NACL);
-    dir.write("Na_00PBE.usp", "  200 COARSE\n  +0 FINE\n");
-    dir.write("Cl_00PBE.usp", "400 FINE\n");
-    const auto result = run_tool(dir.path());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(is_report(result.err, "Na_00PBE.usp", "the FINE cutoff hint is 0"));
 }
 
 TEST(RunFailures, SuccessLineThatCannotBeWritten) {
