@@ -221,6 +221,8 @@ TEST(Cutoff, RulesScaleRoundAndFloor) {
     } rows[] = {
         {340, {}, 380},
         {300, {}, 330},
+        // 2728 × 1.1 = 3000.8: the fraction of an eV is dropped before rounding up.
+        {2728, {}, 3000},
         {10, {}, 20},
         {4294967295U, {}, 4724464030ULL},
         {340, {.margin_ppm = 0}, 340},
