@@ -45,7 +45,7 @@ std::expected<StructureFile, support::Error> read_structure(const std::filesyste
     auto read = format->read(*text, file_name);
     if (!read) return std::unexpected(std::move(read.error()).in_file(file_name));
     return StructureFile{std::move(*read), support::fingerprint_of(*text),
-                         digest == FileDigest::AlsoSha256 ? support::sha256_hex(*text) : std::string()};
+                         digest == FileDigest::WithSha256 ? support::sha256_hex(*text) : std::string()};
 }
 
 }  // namespace seeding

@@ -25,7 +25,7 @@ struct StructureFile {
 
 // Whether a read also takes the SHA-256 of the file's bytes, which the jobs'
 // manifest records.
-enum class FileDigest : std::uint8_t { Fingerprint, AlsoSha256 };
+enum class FileDigest : std::uint8_t { FingerprintOnly, WithSha256 };
 
 // Reads and parses the structure file `file_name` of `root` with the reader of
 // its format (cell/reader/formats.hpp); a name of no format is refused
@@ -36,6 +36,6 @@ enum class FileDigest : std::uint8_t { Fingerprint, AlsoSha256 };
                                                                           const std::string& file_name,
                                                                           support::fs::ListedKind listed =
                                                                               support::fs::ListedKind::Unknown,
-                                                                          FileDigest digest = FileDigest::Fingerprint);
+                                                                          FileDigest digest = FileDigest::FingerprintOnly);
 
 }  // namespace seeding

@@ -89,7 +89,7 @@ Study::Study(std::filesystem::path root, StructureListing listing, Settings sett
 std::expected<PreparedStructure, support::Error> Study::prepare(std::size_t index) const {
     const std::string& file_name = listing_.names[index];
     auto file = read_structure(root_, file_name, listing_.kinds[index],
-                               settings_.run ? FileDigest::AlsoSha256 : FileDigest::Fingerprint);
+                               settings_.run ? FileDigest::WithSha256 : FileDigest::FingerprintOnly);
     if (!file) return std::unexpected(std::move(file.error()));
     PreparedStructure prepared{std::move(file->read), {}, file->fingerprint, std::move(file->sha256)};
     cell::CellDocument& document = prepared.read.document;
