@@ -150,12 +150,6 @@ void append_export_line(std::string& out, const IonicPosition& position, bool wr
     }
 }
 
-std::string export_line(const IonicPosition& position, bool write_spins) {
-    std::string out;
-    append_export_line(out, position, write_spins);
-    return out;
-}
-
 // ---- Constraints -----------------------------------------------------------
 
 std::string_view field_tag(const FixAllCell&) { return "FIX_ALL_CELL"; }

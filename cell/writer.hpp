@@ -163,6 +163,5 @@ template <class T>
 // `write_spins` is set and that spin is not zero, then the mixture if any.
 // Species blocks write labelled species the same way in their columns.
 void append_export_line(std::string& out, const IonicPosition& position, bool write_spins);
-[[nodiscard]] std::string export_line(const IonicPosition& position, bool write_spins);
 
 }  // namespace cell
