@@ -273,7 +273,11 @@ TEST(CellWriter, PositionLines) {
         {{ElementSymbol::Ga, {0, 0, 0}, std::nullopt, std::nullopt, "ABCDEFGH"}, false,
          "Ga:ABCDEFGH 0.0000000000000000  0.0000000000000000  0.0000000000000000"},
     };
-    for (const auto& c : cases) EXPECT_EQ(export_line(c.position, c.write_spins), c.line);
+    for (const auto& c : cases) {
+        std::string line;
+        append_export_line(line, c.position, c.write_spins);
+        EXPECT_EQ(line, c.line);
+    }
 }
 
 TEST(CellWriter, SpeciesRowsWithLabelsAndLibraries) {
