@@ -50,7 +50,11 @@ TomlValue convert(const toml::node& node) {
             });
             break;
         }
-        case toml::node_type::array: value.kind = TomlValue::Kind::Array; break;
+        case toml::node_type::array:
+            value.kind = TomlValue::Kind::Array;
+            value.items.reserve(node.as_array()->size());
+            for (const toml::node& item : *node.as_array()) value.items.push_back(convert(item));
+            break;
         case toml::node_type::string:
             value.kind = TomlValue::Kind::String;
             value.scalar = node.as_string()->get();

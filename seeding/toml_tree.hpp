@@ -30,6 +30,7 @@ struct TomlValue {
     param::ParamValue scalar{};        // a string, integer, real or boolean
     TomlPlace place{};                 // where the value starts ("[" of an inline table or an array)
     std::vector<TomlEntry> entries;  // a table's keys and values, in file order
+    std::vector<TomlValue> items;    // an array's values, in order
 
     [[nodiscard]] bool is_table() const { return kind == Kind::Table; }
     [[nodiscard]] bool is_scalar() const {
