@@ -59,6 +59,26 @@ std::expected<TaskParam, support::Error> task_param(const cell::CellDocument& do
     return TaskParam{std::move(param), std::move(*extras)};
 }
 
+// What a task's cell gets beyond the tool's own entries (task_cell.hpp).
+std::vector<cell::CellEntries> cell_extras(const std::vector<SpeciesChoice>& species, bool geometry,
+                                           const SeedOptions& options,
+                                           std::span<const cell::InputSection> sections) {
+    std::vector<cell::CellEntries> extra = geometry ? options.geometry_cell : options.dos_cell;
+    cell::TextBlock hubbard{"HUBBARD_U", {"eV"}};
+    for (const auto& choice : species) {
+        if (choice.hubbard_u) hubbard.lines.push_back(species_text(choice.species) + ' ' + *choice.hubbard_u);
+    }
+    if (hubbard.lines.size() > 1) extra.emplace_back(std::move(hubbard));
+    const auto& keep = geometry ? options.geometry_keep : options.dos_keep;
+    for (const cell::InputSection& section : sections) {
+        const param::KeywordRow* row = param::find_keyword(section.name);
+        if (row != nullptr && std::find(keep.begin(), keep.end(), &param::setting_row(*row)) != keep.end()) {
+            extra.emplace_back(cell::VerbatimSection{section.name, section.text});
+        }
+    }
+    return extra;
+}
+
 bool spin_polarised(const param::CastepParam& param) {
     return !param.xc_correlation || !param.xc_correlation->spin_polarised ||
            param.xc_correlation->spin_polarised->value != param::SpinPolarised::False;
@@ -83,9 +103,20 @@ bool is_f_block(periodic_table::ElementSymbol element) {
     return (z >= 57 && z <= 71) || (z >= 89 && z <= 103);
 }
 
+bool keeps_section(const SeedOptions& options, std::string_view name) {
+    const param::KeywordRow* row = param::find_keyword(name);
+    if (row == nullptr) return false;
+    const param::KeywordRow* setting = &param::setting_row(*row);
+    for (const auto* keep : {&options.geometry_keep, &options.dos_keep}) {
+        if (std::find(keep->begin(), keep->end(), setting) != keep->end()) return true;
+    }
+    return false;
+}
+
 std::expected<SeedContent, support::Error> seed_content(const std::string& seed, cell::CellDocument document,
                                                         const std::vector<SpeciesChoice>& species,
-                                                        std::optional<std::uint64_t> cutoff, const SeedOptions& options) {
+                                                        std::optional<std::uint64_t> cutoff, const SeedOptions& options,
+                                                        std::span<const cell::InputSection> sections) {
     apply_species_spins(document, species);
     SeedContent content;
     content.seed = seed;
@@ -94,7 +125,8 @@ std::expected<SeedContent, support::Error> seed_content(const std::string& seed,
     for (const bool geometry : {true, false}) {
         auto param = task_param(document, cutoff, geometry, options);
         if (!param) return std::unexpected(std::move(param.error()));
-        cell::CellDocument task = build_cell_for_task(document, species, geometry, options.spacings);
+        const std::vector<cell::CellEntries> extra = cell_extras(species, geometry, options, sections);
+        cell::CellDocument task = build_cell_for_task(document, species, geometry, options.spacings, extra);
         if (!spin_polarised(param->document)) {
             // A calculation without spin polarisation takes no spins.
             task.ionic_positions.write_spins = false;

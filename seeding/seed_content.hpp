@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cell/model.hpp"
+#include "cell/reader/structure_read.hpp"
+#include "param/keyword_table.hpp"
 #include "param/enums.hpp"
 #include "param/set_keyword.hpp"
 #include "seeding/task_cell.hpp"
@@ -45,6 +48,14 @@ struct SeedOptions {
     // (param/settings_keywords.hpp says how they reach the written param).
     std::vector<param::KeywordSetting> geometry_keywords;
     std::vector<param::KeywordSetting> dos_keywords;
+    // What the settings add to each task's cell ([cell], then the task's own
+    // table, a later entry of a setting replacing an earlier one), and the
+    // settings (param::setting_row) whose sections the structure files' own
+    // text gives, unchanged.
+    std::vector<cell::CellEntries> geometry_cell;
+    std::vector<cell::CellEntries> dos_cell;
+    std::vector<const param::KeywordRow*> geometry_keep;
+    std::vector<const param::KeywordRow*> dos_keep;
 };
 
 // Gives every ion without a spin of its own its species' spin from the
@@ -56,13 +67,17 @@ void apply_species_spins(cell::CellDocument& document, const std::vector<Species
 // and the params ask for BASIS_PRECISION instead). An ion without a spin of
 // its own gets its species' spin from the settings, if any. A task whose
 // param ends up with SPIN_POLARISED : false gets no spins in its cell and
-// SPIN : 0, unless the settings set SPIN. An error is a keyword the settings
-// could not set.
-[[nodiscard]] std::expected<SeedContent, support::Error> seed_content(const std::string& seed,
-                                                                      cell::CellDocument document,
-                                                                      const std::vector<SpeciesChoice>& species,
-                                                                      std::optional<std::uint64_t> cutoff,
-                                                                      const SeedOptions& options = {});
+// SPIN : 0, unless the settings set SPIN. The cells get the settings' [cell]
+// entries, a HUBBARD_U block when the species' settings give U values, and
+// each of the structure's `sections` that the options keep. An error is a
+// keyword the settings could not set.
+[[nodiscard]] std::expected<SeedContent, support::Error> seed_content(
+    const std::string& seed, cell::CellDocument document, const std::vector<SpeciesChoice>& species,
+    std::optional<std::uint64_t> cutoff, const SeedOptions& options = {},
+    std::span<const cell::InputSection> sections = {});
+
+// Whether the options keep a section of that name for either task.
+[[nodiscard]] bool keeps_section(const SeedOptions& options, std::string_view name);
 
 // Whether an element counts as f-block (La to Lu, Ac to Lr): a structure
 // holding one is run with ensemble DFT.

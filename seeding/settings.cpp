@@ -12,6 +12,7 @@
 #include "param/settings_keywords.hpp"
 #include "periodic_table/element.hpp"
 #include "support/file_system.hpp"
+#include "seeding/settings_check.hpp"
 #include "seeding/toml_tree.hpp"
 #include "seeding/warnings.hpp"
 #include "support/near_miss.hpp"
@@ -22,11 +23,11 @@ namespace seeding {
 
 namespace {
 
-constexpr std::string_view top_tables[] = {"kpoints", "cutoff", "param", "elements"};
+constexpr std::string_view top_tables[] = {"kpoints", "cutoff", "param", "cell", "elements"};
 constexpr std::string_view kpoints_keys[] = {"spacing", "dos_path_spacing"};
 constexpr std::string_view cutoff_keys[] = {"level", "margin", "round_to", "minimum", "energy", "common"};
 constexpr std::string_view param_tables[] = {"geometry", "dos"};
-constexpr std::string_view species_keys[] = {"spin", "potential", "mass", "lcao_states"};
+constexpr std::string_view species_keys[] = {"spin", "potential", "mass", "lcao_states", "hubbard_u"};
 constexpr std::string_view level_words[] = {"coarse", "medium", "fine", "precise", "extreme"};
 
 // The largest energy the cutoff keys take, far above any real cutoff, so that
@@ -37,32 +38,7 @@ constexpr std::size_t largest_settings_file = 1024 * 1024;
 
 using Kind = TomlValue::Kind;
 
-// ---- Texts of keys and values ------------------------------------------------------
-
-bool bare_key(std::string_view key) {
-    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    });
-}
-
-// A key as TOML shows it: bare when it can be, else quoted.
-std::string key_text(std::string_view key) {
-    if (bare_key(key)) return std::string(key);
-    std::string out;
-    support::append_quoted(out, key);
-    return out;
-}
-
-std::string found_text(const TomlValue& value) {
-    switch (value.kind) {
-        case Kind::Table: return "a table";
-        case Kind::Array: return "an array";
-        case Kind::Date: return "a date";
-        case Kind::Time: return "a time";
-        case Kind::DateTime: return "a date and time";
-        default: return param::value_text(value.scalar);
-    }
-}
+// ---- Texts of values ---------------------------------------------------------------
 
 // A finite number: a float, or an integer a double holds exactly.
 std::optional<double> as_real(const TomlValue& value) {
@@ -99,16 +75,8 @@ std::string list_of(std::span<const std::string_view> words) {
 // the table of one task.
 enum class ParamTable : std::uint8_t { Both, Task };
 
-class Checker {
+class Checker : public SettingsReport {
 public:
-    std::vector<support::Error> errors;
-    std::vector<support::Error> warnings;
-
-    void fail(TomlPlace place, std::string what) {
-        support::Error error = support::Error::at_line(place.line, std::move(what));
-        error.column = place.column;
-        errors.push_back(std::move(error));
-    }
 
     // "[TABLE] KEY: REFUSAL" at `place`, for a refusal of param/, which is a
     // bare text: the one place param's refusals become errors of the file.
@@ -279,9 +247,7 @@ void Checker::read_param_table(std::string_view shown, const TomlValue& table, P
         settings_seen.emplace(setting, std::pair{*row, entry.key_place.line});
         if (!checked->model_text.empty()) model_seen.emplace(checked->model_text, entry.key_place.line);
         if (std::string warning = param::obsolete_warning(**row); !warning.empty()) {
-            support::Error note = support::Error::at_line(entry.key_place.line, what + warning);
-            note.column = entry.key_place.column;
-            warnings.push_back(std::move(note));
+            warn(entry.key_place, what + warning);
         }
         entries.push_back(ParamEntry{{entry.key, entry.value.scalar}, entry.key_place.line, entry.key_place.column});
     }
@@ -354,6 +320,8 @@ void Checker::read_species(std::string_view shown, const TomlValue& table, Speci
             } else {
                 refuse(shown, entry, "a number above 0 (atomic mass units)");
             }
+        } else if (name == "hubbard_u") {
+            read_hubbard_u(shown, entry, species, *this);
         } else if (name == "lcao_states") {
             // The cell file's SPECIES_LCAO_STATES block holds at most 255.
             if (const auto states = as_whole(entry.value, 1, 255)) {
@@ -399,12 +367,14 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
             if (table("cutoff", entry)) read_cutoff(entry.value, settings.cutoff);
         } else if (name == "param") {
             if (table("param", entry)) read_param(entry.value, settings);
+        } else if (name == "cell") {
+            if (table("cell", entry)) read_cell_tables(entry.value, settings, *this);
         } else if (name == "elements") {
             if (table("elements", entry)) read_elements(entry.value, settings);
         } else if (entry.value.is_table()) {
             std::string what = "unknown table [" + key_text(name) +
-                               "] (the tables are [kpoints], [cutoff], [param], [param.geometry], [param.dos] and "
-                               "[elements.X])";
+                               "] (the tables are [kpoints], [cutoff], [param], [param.geometry], [param.dos], "
+                               "[cell], [cell.geometry], [cell.dos] and [elements.X])";
             if (const auto near = support::near_miss(name, top_tables)) {
                 what += "; did you mean [" + std::string(*near) + "]?";
             }
@@ -414,6 +384,8 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
             std::string what = key_text(name) + ": a key outside every table";
             if (const auto* row = param::find_keyword(name); row != nullptr && row->file == param::KeywordFile::Param) {
                 what += "; .param keywords belong below [param]";
+            } else if (row != nullptr) {
+                what += "; .cell keywords belong below [cell]";
             } else if (const auto near = support::near_miss(name, kpoints_keys)) {
                 what += "; did you mean " + std::string(*near) + " below [kpoints]?";
             } else if (const auto near_cutoff = support::near_miss(name, cutoff_keys)) {
@@ -459,6 +431,7 @@ std::expected<Settings, std::vector<support::Error>> parse_settings(std::string_
     settings.present = true;
     Checker checker;
     checker.read_top(*root, settings);
+    if (checker.errors.empty()) check_contradictions(settings, checker);
     // The tables are read in the order of their meaning, not of the file.
     const auto in_file_order = [](std::vector<support::Error>& list) {
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cell/model.hpp"
+#include "param/keyword_table.hpp"
 #include "param/set_keyword.hpp"
 #include "support/error.hpp"
 
@@ -58,6 +60,9 @@ struct SpeciesSettings {
     std::optional<std::string> potential{};  // a file, a library name or an on-the-fly string
     std::optional<double> mass{};            // atomic mass units
     std::optional<std::uint32_t> lcao_states{};
+    // The HUBBARD_U row's text after the species, orbitals in s, p, d, f
+    // order ("d: 6 f: 2.5"), eV.
+    std::optional<std::string> hubbard_u{};
     bool operator==(const SpeciesSettings&) const = default;
 };
 
@@ -75,6 +80,33 @@ struct ParamEntry {
 // (an alias, or two keywords that replace each other).
 using ParamSettings = std::vector<ParamEntry>;
 
+// One keyword of a [cell] table and where the file gives it: a keyword
+// line (cell::KeywordLine) or a block (cell::TextBlock), as written.
+struct CellEntry {
+    const param::KeywordRow* row = nullptr;  // the keyword's row, as named
+    cell::CellEntries entry{cell::KeywordLine{}};
+    std::size_t line = 0;
+    std::size_t column = 0;
+    bool operator==(const CellEntry&) const = default;
+};
+
+// A name of a [cell] table's `keep` list and where the file gives it.
+struct KeptName {
+    const param::KeywordRow* row = nullptr;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    bool operator==(const KeptName&) const = default;
+};
+
+// What one [cell] table sets (settings_cell.cpp reads it): .cell keywords
+// that are not the structure itself, in file order, and the sections of the
+// structure files to carry over unchanged.
+struct CellSettings {
+    std::vector<CellEntry> entries;
+    std::vector<KeptName> keep;
+    bool operator==(const CellSettings&) const = default;
+};
+
 struct Settings {
     std::optional<double> kpoint_spacing{};    // [kpoints] spacing, 1/Å
     std::optional<double> dos_path_spacing{};  // [kpoints] dos_path_spacing, 1/Å
@@ -82,6 +114,9 @@ struct Settings {
     ParamSettings param_both{};      // [param]
     ParamSettings param_geometry{};  // [param.geometry]
     ParamSettings param_dos{};       // [param.dos]
+    CellSettings cell_both{};        // [cell]
+    CellSettings cell_geometry{};    // [cell.geometry]
+    CellSettings cell_dos{};         // [cell.dos]
     // By the table's name as written: "Fe", "Fe:1".
     std::map<std::string, SpeciesSettings> species{};
     bool present = false;  // whether the file was there
@@ -89,6 +124,19 @@ struct Settings {
     std::vector<support::Error> warnings{};
     bool operator==(const Settings&) const = default;
 };
+
+// The SPIN the settings give a task's param ([param], or the task's own
+// table), and where: "[param] spin" at line 3, column 1.
+struct SettingsSpin {
+    double value = 0.0;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string shown;
+};
+[[nodiscard]] std::optional<SettingsSpin> settings_spin(const Settings& settings, bool geometry);
+
+// Whether the settings set SPIN_POLARISED (by any name) false for a task.
+[[nodiscard]] bool settings_unpolarised(const Settings& settings, bool geometry);
 
 // The settings of the folder: the defaults when it holds no settings file.
 // Every mistake is an error with file castep-prep.toml, its line and column,

@@ -2,6 +2,7 @@
 // The two cell documents written for every seed: one for the geometry
 // optimisation and one for the density-of-states run that follows it.
 
+#include <span>
 #include <vector>
 
 #include "cell/model.hpp"
@@ -22,9 +23,13 @@ struct KpointSpacings {
 //   EXTERNAL_EFIELD in eV/Å/e, a zero EXTERNAL_PRESSURE in GPa, and the species
 //   mass, pseudopotential and LCAO-state blocks with one row per species, as
 //   `species` chose them.
+// Each of `extra` (what the settings and the structure's kept sections add)
+// takes the place of the entry of its setting (param::setting_row) in that
+// list, or follows the list, in order.
 // `geometry_optimisation` selects the geometry document (true) or the DOS one.
 [[nodiscard]] cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document,
                                                      const std::vector<SpeciesChoice>& species,
-                                                     bool geometry_optimisation, const KpointSpacings& spacings = {});
+                                                     bool geometry_optimisation, const KpointSpacings& spacings = {},
+                                                     std::span<const cell::CellEntries> extra = {});
 
 }  // namespace seeding
