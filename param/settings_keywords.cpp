@@ -102,7 +102,8 @@ std::expected<const KeywordRow*, std::string> settable_keyword(std::string_view 
         return std::unexpected(std::move(message));
     }
     if (row->file == KeywordFile::Cell) {
-        return std::unexpected(std::string(row->name) + " is a .cell keyword; [param] takes .param keywords only");
+        return std::unexpected(std::string(row->name) + " is a .cell keyword; [param] takes .param keywords only, [cell] "
+                                                    ".cell keywords");
     }
     if (std::find(std::begin(tool_owned), std::end(tool_owned), row->name) != std::end(tool_owned)) {
         return std::unexpected(std::string(row->name) + " is set by castep-prep itself for each task");

@@ -85,6 +85,7 @@ using ParamSettings = std::vector<ParamEntry>;
 struct CellEntry {
     const param::KeywordRow* row = nullptr;  // the keyword's row, as named
     cell::CellEntries entry{cell::KeywordLine{}};
+    bool written = true;  // false for a keyword that is present or absent set false: nothing is written
     std::size_t line = 0;
     std::size_t column = 0;
     bool operator==(const CellEntry&) const = default;

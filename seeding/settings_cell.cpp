@@ -204,7 +204,11 @@ void read_cell_table(std::string_view shown, const TomlValue& table, CellSetting
             report.fail(entry.key_place, what + row.error());
             continue;
         }
-        auto made = cell_entry(**row, entry.value);
+        // A keyword that is present or absent, set false, is absent.
+        const bool absent = (*row)->type == param::KeywordType::Defined && entry.value.kind == Kind::Boolean &&
+                            !std::get<bool>(entry.value.scalar);
+        auto made = absent ? cell::CellEntries{cell::KeywordLine{std::string((*row)->name), {}}}
+                           : cell_entry(**row, entry.value);
         if (!made) {
             report.fail(made.error().first, what + made.error().second);
             continue;
@@ -213,7 +217,8 @@ void read_cell_table(std::string_view shown, const TomlValue& table, CellSetting
         if (std::string warning = param::obsolete_warning(**row); !warning.empty()) {
             report.warn(entry.key_place, what + warning);
         }
-        cell.entries.push_back(CellEntry{*row, std::move(*made), entry.key_place.line, entry.key_place.column});
+        cell.entries.push_back(
+            CellEntry{*row, std::move(*made), !absent, entry.key_place.line, entry.key_place.column});
     }
 }
 
@@ -247,7 +252,7 @@ void read_hubbard_u(std::string_view shown, const TomlEntry& entry, SpeciesSetti
                     SettingsReport& report) {
     static constexpr std::array<std::string_view, 4> orbitals{"s", "p", "d", "f"};
     const std::string what = "[" + std::string(shown) + "] hubbard_u: ";
-    if (!entry.value.is_table() || entry.value.entries.empty()) {
+    if (!entry.value.is_table()) {
         report.fail(entry.value.place, what + "expected a table of U values in eV by orbital, such as { d = 6.0 }, "
                                               "found " + found_text(entry.value));
         return;
@@ -275,7 +280,7 @@ void read_hubbard_u(std::string_view shown, const TomlEntry& entry, SpeciesSetti
         text += ": ";
         text += support::shortest(*values[i]);
     }
-    species.hubbard_u = std::move(text);
+    if (!text.empty()) species.hubbard_u = std::move(text);
 }
 
 }  // namespace seeding

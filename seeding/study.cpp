@@ -49,26 +49,23 @@ SeedOptions options_of(const Settings& settings) {
     }
     for (const auto& entry : settings.param_geometry) options.geometry_keywords.push_back(entry.keyword);
     for (const auto& entry : settings.param_dos) options.dos_keywords.push_back(entry.keyword);
-    // [cell], then the task's table: a later entry of a setting replaces an earlier one.
-    const auto add_cell = [](const CellSettings& table, std::vector<cell::CellEntries>& entries,
-                             std::vector<const param::KeywordRow*>& keep, std::vector<const param::KeywordRow*>& set) {
-        for (const CellEntry& entry : table.entries) {
-            const param::KeywordRow* setting = &param::setting_row(*entry.row);
-            if (const auto at = std::find(set.begin(), set.end(), setting); at != set.end()) {
-                entries.erase(entries.begin() + (at - set.begin()));
-                set.erase(at);
-            }
-            set.push_back(setting);
-            entries.push_back(entry.entry);
-        }
-        for (const KeptName& name : table.keep) keep.push_back(&param::setting_row(*name.row));
-    };
+    // [cell], then the task's table: a later entry of a setting replaces an
+    // earlier one, and one set false (a keyword present or absent) is left out.
     for (const bool geometry : {true, false}) {
-        std::vector<const param::KeywordRow*> set;
-        auto& entries = geometry ? options.geometry_cell : options.dos_cell;
+        std::vector<const CellEntry*> given;
         auto& keep = geometry ? options.geometry_keep : options.dos_keep;
-        add_cell(settings.cell_both, entries, keep, set);
-        add_cell(geometry ? settings.cell_geometry : settings.cell_dos, entries, keep, set);
+        for (const CellSettings* table : {&settings.cell_both, geometry ? &settings.cell_geometry : &settings.cell_dos}) {
+            for (const CellEntry& entry : table->entries) {
+                const param::KeywordRow* setting = &param::setting_row(*entry.row);
+                std::erase_if(given, [setting](const CellEntry* e) { return &param::setting_row(*e->row) == setting; });
+                given.push_back(&entry);
+            }
+            for (const KeptName& name : table->keep) keep.push_back(&param::setting_row(*name.row));
+        }
+        auto& entries = geometry ? options.geometry_cell : options.dos_cell;
+        for (const CellEntry* entry : given) {
+            if (entry->written) entries.push_back(entry->entry);
+        }
     }
     return options;
 }
