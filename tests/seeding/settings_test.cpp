@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cell/writer.hpp"
+#include "common/cell_fixture.hpp"
 #include "common/param_fixture.hpp"
 #include "common/temp_dir.hpp"
 #include "param/templates.hpp"
@@ -50,7 +52,7 @@ common = true
 
 [param]
 xc_functional = "PBESOL"
-spin_polarised = false
+spin_polarised = true
 CUT_OFF_ENERGY = 600
 
 [param.geometry]
@@ -68,6 +70,13 @@ lcao_states = 4
 
 [elements."Fe:1"]
 spin = -2.5
+hubbard_u = { f = 1, d = 6.0 }
+
+[cell]
+fix_all_cell = false
+keep = ["hubbard_alpha"]
+[cell.dos]
+snap_to_symmetry = false
 )");
     ASSERT_TRUE(settings) << messages(settings.error()).front();
     Settings expected;
@@ -82,13 +91,17 @@ spin = -2.5
                        .common = true};
     // In file order, each with the place of its key.
     expected.param_both = {{{"xc_functional", std::string("PBESOL")}, 15, 1},
-                           {{"spin_polarised", false}, 16, 1},
+                           {{"spin_polarised", true}, 16, 1},
                            {{"CUT_OFF_ENERGY", std::int64_t{600}}, 17, 1}};
     expected.param_geometry = {{{"geom_max_iter", std::int64_t{300}}, 20, 1},
                                {{"geom_force_tol", std::string("0.02 ev/ang")}, 21, 1}};
     expected.param_dos = {{{"bs_nbands", std::int64_t{40}}, 24, 1}};
     expected.species["Fe"] = {.spin = 0.0, .potential = "Fe_C19.usp", .mass = 55.845, .lcao_states = 4};
-    expected.species["Fe:1"] = {.spin = -2.5};
+    expected.species["Fe:1"] = {.spin = -2.5, .hubbard_u = "d: 6 f: 1"};
+    const auto row = [](std::string_view name) { return param::find_keyword(name); };
+    expected.cell_both.entries = {{row("FIX_ALL_CELL"), cell::KeywordLine{"FIX_ALL_CELL", "false"}, true, 37, 1}};
+    expected.cell_both.keep = {{row("HUBBARD_ALPHA"), 38, 9}};
+    expected.cell_dos.entries = {{row("SNAP_TO_SYMMETRY"), cell::KeywordLine{"SNAP_TO_SYMMETRY", ""}, false, 40, 1}};
     // BS_NBANDS is taken, with a warning.
     expected.warnings = {{"castep-prep.toml", 24, 1,
                           "[param.dos] bs_nbands: obsolete (no longer in CASTEP's documentation); use SPECTRAL_NBANDS "
@@ -225,7 +238,8 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"[param]\nsedc_scheme = \"TS\"\nSEDCSCHEME = \"D2\"\n", "3:1",
          "[param] SEDCSCHEME: SEDC_SCHEME is set twice in this table (also on line 2)"},
         {"[param]\nkpoint_mp_grid = 4\n", "2:1",
-         "[param] kpoint_mp_grid: KPOINT_MP_GRID is a .cell keyword; [param] takes .param keywords only; the "
+         "[param] kpoint_mp_grid: KPOINT_MP_GRID is a .cell keyword; [param] takes .param keywords only, [cell] "
+         ".cell keywords; the "
          "k-point spacings are set in [kpoints]"},
         // [elements]
         {"[elements.Xx]\nspin = 1\n", "1:11",
@@ -239,7 +253,7 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"[elements.26]\n", "1:11", "not an element symbol or a species label"},
         {"[elements]\nFe = 3\n", "2:6", "elements.Fe: expected a table ([elements.Fe]), found 3"},
         {"[elements.Fe]\nspinn = 1\n", "2:1",
-         "[elements.Fe] spinn: unknown key (the keys are spin, potential, mass, lcao_states); did you mean spin?"},
+         "[elements.Fe] spinn: unknown key (the keys are spin, potential, mass, lcao_states, hubbard_u); did you mean spin?"},
         {"[elements.Fe]\nspin = \"up\"\n", "2:8", "[elements.Fe] spin: expected a number, found \"up\""},
         {"[elements.Fe]\nmass = 0\n", "2:8", "expected a number above 0 (atomic mass units), found 0"},
         {"[elements.Fe]\nlcao_states = 0\n", "2:15", "expected a whole number from 1 to 255, found 0"},
@@ -373,6 +387,18 @@ TEST(SettingsTemplate, EveryValueItShowsIsTheDefault) {
     ASSERT_TRUE(param::set_keywords(dos, keywords(settings->param_both, settings->param_dos)));
     EXPECT_EQ(param::to_string(geometry), test_support::param_fixture("geometry_440_spin_0.param"));
     EXPECT_EQ(param::to_string(dos), test_support::param_fixture("dos_440_spin_0.param"));
+
+    // [cell] shows the values the written cells have: what it writes is
+    // written there already, and what it sets false is not written.
+    EXPECT_FALSE(settings->cell_both.entries.empty());
+    for (const auto& entry : settings->cell_both.entries) {
+        SCOPED_TRACE(entry.row->name);
+        const std::string line = cell::to_string(entry.entry);
+        EXPECT_TRUE(!entry.written || test_support::task_cell("", "", "", "", false).find("\n" + line) !=
+                                          std::string::npos)
+            << line;
+    }
+    EXPECT_TRUE(settings->cell_both.keep.empty());
 }
 
 TEST(SettingsTemplate, ItIsWrittenOnlyWhereNothingHasTheName) {
