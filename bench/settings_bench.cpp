@@ -92,4 +92,22 @@ void BM_ParamOfTheTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_ParamOfTheTemplate)->Unit(benchmark::kMicrosecond);
 
+// A [cell] table of `state.range(0)` keys that are no keyword: each is
+// refused with its nearest .cell keyword sought, so the check stays linear.
+void BM_CellUnknownKeys(benchmark::State& state) {
+    std::string text = "[cell]\n";
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        text += 'k';
+        text += std::to_string(i);
+        text += " = 1\n";
+    }
+    for (auto _ : state) {
+        auto settings = seeding::parse_settings(text);
+        if (settings) state.SkipWithError("unknown keys were taken");
+        benchmark::DoNotOptimize(settings);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_CellUnknownKeys)->RangeMultiplier(4)->Range(1000, 64000)->Complexity()->Unit(benchmark::kMillisecond);
+
 }  // namespace

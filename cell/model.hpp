@@ -177,6 +177,31 @@ struct ExtPressureBlock {
     bool operator==(const ExtPressureBlock&) const = default;
 };
 
+// ---- Sections the study's settings and a structure file's own sections give -
+
+// A keyword line given by name: "NAME : VALUE", or the name alone for a
+// keyword that is present or absent (SYMMETRY_GENERATE).
+struct KeywordLine {
+    std::string name;   // as written, upper case
+    std::string value;  // the value's text; empty for a keyword written alone
+    bool operator==(const KeywordLine&) const = default;
+};
+
+// A block given by name and its lines (a unit line, when it has one, first).
+struct TextBlock {
+    std::string name;                // as written, upper case
+    std::vector<std::string> lines;  // without line feeds
+    bool operator==(const TextBlock&) const = default;
+};
+
+// A section of a structure file written unchanged: a block from its %BLOCK
+// line to its %ENDBLOCK line, or a keyword line, as the file holds them.
+struct VerbatimSection {
+    std::string name;  // upper case
+    std::string text;  // every line ended by a line feed
+    bool operator==(const VerbatimSection&) const = default;
+};
+
 // ---- Species ---------------------------------------------------------------
 
 // An element with an optional species label ("Fe:1" is Fe with label "1").
@@ -249,7 +274,7 @@ struct SpeciesLCAOStatesBlock {
 using CellEntries = std::variant<KpointMPSpacing, BSKpointPathSpacing, FixAllCell, FixCom, IonicConstraintsBlock,
                                  ExtEFieldBlock, ExtPressureBlock, SpeciesMassBlock, SpeciesPotBlock,
                                  SpeciesLCAOStatesBlock, SpectralKpointPathSpacing, SpectralKpointMPSpacing,
-                                 SpectralKpointPath>;
+                                 SpectralKpointPath, KeywordLine, TextBlock, VerbatimSection>;
 
 struct CellDocument {
     LatticeParamBlock lattice;

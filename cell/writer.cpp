@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 
 #include "support/number_text.hpp"
@@ -288,10 +289,48 @@ void append_entries(std::string& out, const SpeciesLCAOStatesBlock& block) {
     }
 }
 
+// ---- Sections given by name -------------------------------------------------
+
+std::string_view block_tag(const TextBlock& block) { return block.name; }
+
+void append_entries(std::string& out, const TextBlock& block) {
+    const std::size_t start = out.size();
+    for (const std::string& line : block.lines) {
+        next_line(out, start);
+        out += line;
+    }
+}
+
+void append_text(std::string& out, const KeywordLine& line) {
+    out += line.name;
+    if (!line.value.empty()) {
+        out += " : ";
+        out += line.value;
+    }
+    out += '\n';
+}
+
+void append_text(std::string& out, const VerbatimSection& section) { out += section.text; }
+
 // ---- Entries and documents -------------------------------------------------
 
 void append_text(std::string& out, const CellEntries& entry) {
     std::visit([&out](const auto& held) { append_text(out, held); }, entry);
+}
+
+std::string_view entry_name(const CellEntries& entry) {
+    return std::visit(
+        [](const auto& held) -> std::string_view {
+            using Held = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Held, KeywordLine> || std::is_same_v<Held, VerbatimSection>) {
+                return held.name;
+            } else if constexpr (BlockDisplay<Held>) {
+                return block_tag(held);
+            } else {
+                return field_tag(held);
+            }
+        },
+        entry);
 }
 
 std::string to_string(const CellEntries& entry) {

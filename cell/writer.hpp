@@ -56,6 +56,9 @@ void append_entries(std::string& out, const SpeciesLCAOStatesBlock& block);
 // One point per line, "k1 k2 k3 ! LABEL" (no comment for a point without a
 // label), with a line "BREAK" before a point the path jumps to.
 void append_entries(std::string& out, const SpectralKpointPath& block);
+[[nodiscard]] std::string_view block_tag(const TextBlock& block);
+// The lines as given, joined by line feeds.
+void append_entries(std::string& out, const TextBlock& block);
 
 // ---- Keyword lines ---------------------------------------------------------
 
@@ -140,8 +143,16 @@ void append_text(std::string& out, const T& field) {
     out += '\n';
 }
 
+// A keyword line given by name: "NAME : VALUE\n", or "NAME\n" when the value
+// is empty.
+void append_text(std::string& out, const KeywordLine& line);
+// The section's text as it is.
+void append_text(std::string& out, const VerbatimSection& section);
+
 // The alternative held, written as itself.
 void append_text(std::string& out, const CellEntries& entry);
+// The keyword or block name an entry is written under ("FIX_ALL_CELL").
+[[nodiscard]] std::string_view entry_name(const CellEntries& entry);
 // Lattice block, positions block, then the entries joined by line feeds.
 void append_text(std::string& out, const CellDocument& document);
 

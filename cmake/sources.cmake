@@ -55,8 +55,10 @@ set(CASTEP_PREP_SOURCES
   seeding/seed_slots.cpp
   seeding/seed_writer.cpp
   seeding/settings.cpp
-  seeding/settings_run.cpp
+  seeding/settings_cell.cpp
   seeding/settings_check.cpp
+  seeding/settings_contradictions.cpp
+  seeding/settings_run.cpp
   seeding/settings_template.cpp
   seeding/ion_choices.cpp
   seeding/job_scripts.cpp

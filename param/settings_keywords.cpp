@@ -1,6 +1,7 @@
 #include "param/settings_keywords.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "param/keyword_check.hpp"
@@ -17,13 +18,35 @@ constexpr std::string_view tool_owned[] = {"TASK", "CONTINUATION", "REUSE", "SPE
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-const std::vector<std::string_view>& keyword_names() {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> made;
-        for (const KeywordRow& row : keyword_rows()) made.push_back(row.name);
+// The names of every keyword, and of the keywords of each file.
+const std::vector<std::string_view>& keyword_names(std::optional<KeywordFile> file = std::nullopt) {
+    static const std::array<std::vector<std::string_view>, 3> names = [] {
+        std::array<std::vector<std::string_view>, 3> made;
+        for (const KeywordRow& row : keyword_rows()) {
+            made[0].push_back(row.name);
+            made[row.file == KeywordFile::Param ? 1 : 2].push_back(row.name);
+        }
         return made;
     }();
-    return names;
+    return names[!file ? 0 : *file == KeywordFile::Param ? 1 : 2];
+}
+
+std::optional<std::string> suggestion_among(std::string_view name, const std::vector<std::string_view>& names) {
+    auto near = support::near_miss(name, names);
+    // A keyword much shorter than the name shares only a word or two with it
+    // (SPIN for spin_orbit); the suggestion is sought among the longer ones.
+    const auto long_enough = [&name](std::string_view candidate) { return 3 * candidate.size() >= 2 * name.size(); };
+    if (near && !long_enough(*near)) {
+        std::vector<std::string_view> longer;
+        std::copy_if(names.begin(), names.end(), std::back_inserter(longer), long_enough);
+        near = support::near_miss(name, longer);
+    }
+    if (!near) return std::nullopt;
+    // In the user's style: lower case for a name written in lower case.
+    const bool lower_case = name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
+    std::string out(*near);
+    if (lower_case) std::transform(out.begin(), out.end(), out.begin(), lower);
+    return out;
 }
 
 // The model's text of the keyword, or of a synonym the model holds; empty
@@ -64,22 +87,11 @@ void rename_line(std::string& text, std::string_view model, std::string_view wri
 }  // namespace
 
 std::optional<std::string> keyword_suggestion(std::string_view name) {
-    const std::vector<std::string_view>& names = keyword_names();
-    auto near = support::near_miss(name, names);
-    // A keyword much shorter than the name shares only a word or two with it
-    // (SPIN for spin_orbit); the suggestion is sought among the longer ones.
-    const auto long_enough = [&name](std::string_view candidate) { return 3 * candidate.size() >= 2 * name.size(); };
-    if (near && !long_enough(*near)) {
-        std::vector<std::string_view> longer;
-        std::copy_if(names.begin(), names.end(), std::back_inserter(longer), long_enough);
-        near = support::near_miss(name, longer);
-    }
-    if (!near) return std::nullopt;
-    // In the user's style: lower case for a name written in lower case.
-    const bool lower_case = name.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
-    std::string out(*near);
-    if (lower_case) std::transform(out.begin(), out.end(), out.begin(), lower);
-    return out;
+    return suggestion_among(name, keyword_names());
+}
+
+std::optional<std::string> keyword_suggestion(std::string_view name, KeywordFile file) {
+    return suggestion_among(name, keyword_names(file));
 }
 
 std::expected<const KeywordRow*, std::string> settable_keyword(std::string_view name) {
@@ -90,7 +102,8 @@ std::expected<const KeywordRow*, std::string> settable_keyword(std::string_view 
         return std::unexpected(std::move(message));
     }
     if (row->file == KeywordFile::Cell) {
-        return std::unexpected(std::string(row->name) + " is a .cell keyword; [param] takes .param keywords only");
+        return std::unexpected(std::string(row->name) + " is a .cell keyword; [param] takes .param keywords only, [cell] "
+                                                    ".cell keywords");
     }
     if (std::find(std::begin(tool_owned), std::end(tool_owned), row->name) != std::end(tool_owned)) {
         return std::unexpected(std::string(row->name) + " is set by castep-prep itself for each task");

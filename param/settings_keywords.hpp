@@ -42,6 +42,8 @@ namespace param {
 // style (lower case for a name written in lower case); none when no keyword
 // is near.
 [[nodiscard]] std::optional<std::string> keyword_suggestion(std::string_view name);
+// The same among the keywords of one file only.
+[[nodiscard]] std::optional<std::string> keyword_suggestion(std::string_view name, KeywordFile file);
 
 // How a settable keyword is set.
 struct SettingKeyword {

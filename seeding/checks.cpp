@@ -2,6 +2,9 @@
 // before the first write.
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
 #include <map>
 #include <set>
 
@@ -11,10 +14,41 @@
 #include "seeding/study.hpp"
 #include "seeding/warnings.hpp"
 #include "support/file_state.hpp"
+#include "support/number_text.hpp"
 
 namespace seeding {
 
 namespace {
+
+// Warns when a SPIN the settings give a task of `tasks` differs from the sum
+// of the spins the structure's cells are written with (none without spin
+// polarisation): CASTEP would start from a total spin the ions do not add up
+// to. A SPIN several tasks share is warned of once.
+void check_settings_spin(std::string& warnings, const std::string& file_name, const Settings& settings,
+                         const TaskList& tasks, const cell::CellDocument& document) {
+    std::optional<SettingsSpin> warned;
+    for (const Task* task : tasks) {
+        const std::optional<SettingsSpin> spin = settings_spin(settings, task->name);
+        if (!spin || (warned && warned->line == spin->line && warned->column == spin->column)) continue;
+        const double sum = settings_unpolarised(settings, task->name) ? 0.0 : document.total_spin();
+        if (std::abs(sum - spin->value) <= 1e-9 * std::max(1.0, std::abs(sum))) continue;
+        append_warning(warnings, file_name,
+                       "its spins sum to " + support::shortest(sum) + ", but " + spin->shown + " (castep-prep.toml:" +
+                           std::to_string(spin->line) + ":" + std::to_string(spin->column) + ") sets SPIN " +
+                           support::shortest(spin->value) + " for every structure");
+        warned = spin;
+    }
+}
+
+// The names of the sections the structure's cells will not carry over: those
+// the settings keep are carried over.
+std::vector<std::string> left_out(const cell::StructureRead& read, const SeedOptions& options) {
+    std::vector<std::string> names = read.not_carried_over;
+    for (const cell::InputSection& section : read.sections) {
+        if (keeps_section(options, section.name)) std::erase(names, section.shown_as);
+    }
+    return names;
+}
 
 // Decides the cutoff of every structure of `outcome`, whose hints are
 // `hints_of`; false when the checks are to stop.
@@ -105,7 +139,8 @@ CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std:
             summary.folder = std::move(found);
         }
         outcome.structures.push_back(std::move(summary));
-        append_not_carried_over(outcome.warnings, names[i], prepared->read.not_carried_over);
+        append_not_carried_over(outcome.warnings, names[i], left_out(prepared->read, options_));
+        check_settings_spin(outcome.warnings, names[i], settings_, options_.tasks, prepared->read.document);
         for (const auto& text : prepared->read.warnings) append_warning(outcome.warnings, names[i], text);
         if (hints->any_hint && hints_needed) {
             append_hints_only(outcome.warnings, names[i], hints->without_hint);

@@ -132,6 +132,7 @@ std::expected<std::vector<SpeciesChoice>, support::Error> choose_species(
                                     : static_cast<std::uint8_t>(
                                           setting(species, &SpeciesSettings::lcao_states).value_or(element.lcao_states));
         choice.spin = setting(species, &SpeciesSettings::spin);
+        choice.hubbard_u = setting(species, &SpeciesSettings::hubbard_u);
         choice.species = std::move(species);
 
         if (choice.potential.kind == PotentialKind::File) {

@@ -45,6 +45,7 @@ struct SpeciesChoice {
     double mass = 0.0;  // amu
     std::uint8_t lcao_states = 0;
     std::optional<double> spin;  // from the settings; nothing: the element table's
+    std::optional<std::string> hubbard_u;  // from the settings: its HUBBARD_U row after the species
 };
 
 // The choices for every species of the document (elements by atomic number,

@@ -80,6 +80,25 @@ std::expected<TaskParam, support::Error> task_param(const cell::CellDocument& do
     return TaskParam{std::move(param), std::move(*extras)};
 }
 
+// What a task's cell gets beyond the tool's own entries (task_cell.hpp).
+std::vector<cell::CellEntries> cell_extras(const std::vector<SpeciesChoice>& species, const TaskCellOptions& options,
+                                           std::span<const cell::InputSection> sections) {
+    std::vector<cell::CellEntries> extra = options.entries;
+    cell::TextBlock hubbard{"HUBBARD_U", {"eV"}};
+    for (const auto& choice : species) {
+        if (choice.hubbard_u) hubbard.lines.push_back(species_text(choice.species) + ' ' + *choice.hubbard_u);
+    }
+    if (hubbard.lines.size() > 1) extra.emplace_back(std::move(hubbard));
+    for (const cell::InputSection& section : sections) {
+        const param::KeywordRow* row = param::find_keyword(section.name);
+        if (row != nullptr && std::find(options.keep.begin(), options.keep.end(), &param::setting_row(*row)) !=
+                                  options.keep.end()) {
+            extra.emplace_back(cell::VerbatimSection{section.name, section.text});
+        }
+    }
+    return extra;
+}
+
 }  // namespace
 
 void apply_species_spins(cell::CellDocument& document, const std::vector<SpeciesChoice>& species) {
@@ -105,15 +124,32 @@ const std::vector<param::KeywordSetting>& SeedOptions::keywords_of(const Task& t
     return found == keywords.end() ? none : found->second;
 }
 
+const TaskCellOptions& SeedOptions::cell_of(const Task& task) const {
+    static const TaskCellOptions none;
+    const auto found = cells.find(task.name);
+    return found == cells.end() ? none : found->second;
+}
+
 bool writes_spins(const Task& task, const SeedOptions& options) {
     param::CastepParam param = task.param_template(0.0, 0.0);
     return !param::apply_settings(param, options.keywords_of(task)) || spin_polarised(param);
 }
 
+bool keeps_section(const SeedOptions& options, std::string_view name) {
+    const param::KeywordRow* row = param::find_keyword(name);
+    if (row == nullptr) return false;
+    const param::KeywordRow* setting = &param::setting_row(*row);
+    return std::any_of(options.cells.begin(), options.cells.end(), [setting](const auto& task) {
+        const auto& keep = task.second.keep;
+        return std::find(keep.begin(), keep.end(), setting) != keep.end();
+    });
+}
+
 std::expected<SeedContent, support::Error> seed_content(const std::string& seed, cell::CellDocument document,
                                                         const std::vector<SpeciesChoice>& species,
                                                         std::optional<std::uint64_t> cutoff, const SeedOptions& options,
-                                                        const cell::SpectralKpointPath* path) {
+                                                        const cell::SpectralKpointPath* path,
+                                                        std::span<const cell::InputSection> sections) {
     apply_species_spins(document, species);
     SeedContent content;
     content.seed = seed;
@@ -125,7 +161,8 @@ std::expected<SeedContent, support::Error> seed_content(const std::string& seed,
         const Task& task = *options.tasks[i];
         auto param = task_param(document, cutoff, task, options);
         if (!param) return std::unexpected(std::move(param.error()));
-        cell::CellDocument task_cell = build_cell_for_task(document, species, task, options.spacings, path);
+        const std::vector<cell::CellEntries> extra = cell_extras(species, options.cell_of(task), sections);
+        cell::CellDocument task_cell = build_cell_for_task(document, species, task, options.spacings, path, extra);
         if (!spin_polarised(param->document)) {
             // A calculation without spin polarisation takes no spins.
             task_cell.ionic_positions.write_spins = false;

@@ -13,10 +13,10 @@
 #include "param/settings_keywords.hpp"
 #include "periodic_table/element.hpp"
 #include "seeding/settings_check.hpp"
-#include "support/file_system.hpp"
 #include "seeding/settings_run.hpp"
 #include "seeding/toml_tree.hpp"
 #include "seeding/warnings.hpp"
+#include "support/file_system.hpp"
 #include "support/near_miss.hpp"
 #include "support/sha256.hpp"
 #include "support/text.hpp"
@@ -26,9 +26,9 @@ namespace seeding::settings_check {
 
 namespace {
 
-constexpr std::string_view top_tables[] = {"tasks", "kpoints", "cutoff", "param", "elements", "run"};
+constexpr std::string_view top_tables[] = {"tasks", "kpoints", "cutoff", "param", "cell", "elements", "run"};
 constexpr std::string_view cutoff_keys[] = {"level", "margin", "round_to", "minimum", "energy", "common"};
-constexpr std::string_view species_keys[] = {"spin", "potential", "mass", "lcao_states"};
+constexpr std::string_view species_keys[] = {"spin", "potential", "mass", "lcao_states", "hubbard_u"};
 constexpr std::string_view level_words[] = {"coarse", "medium", "fine", "precise", "extreme"};
 
 // The largest energy the cutoff keys take, far above any real cutoff, so that
@@ -84,21 +84,6 @@ void Checker::read_cutoff(const TomlValue& table, CutoffSettings& cutoff) {
 
 namespace {
 
-// Whether a key of [param] names the table of a task ([param.dos]).
-bool task_table(std::string_view name) {
-    return std::find(std::begin(task_names), std::end(task_names), name) != std::end(task_names);
-}
-
-// "[param.geometry], [param.dos] and [param.bands]".
-std::string task_tables_text() {
-    std::string out;
-    for (std::size_t i = 0; i < std::size(task_names); ++i) {
-        if (i > 0) out += i + 1 == std::size(task_names) ? " and " : ", ";
-        out += "[param." + std::string(task_names[i]) + "]";
-    }
-    return out;
-}
-
 // Where the settings set what a [param] name that is a .cell setting, or
 // looks like one, stands for: k-points and species rows have tables of their own.
 std::string_view cell_hint(std::string_view name) {
@@ -126,7 +111,7 @@ void Checker::read_param_table(std::string_view shown, const TomlValue& table, P
     // the model is given in this table: the row named and the line.
     std::map<const param::KeywordRow*, std::pair<const param::KeywordRow*, std::size_t>> settings_seen;
     std::map<std::string_view, std::size_t> model_seen;
-    const std::string prefix = "[" + std::string(shown) + "] ";
+    const std::string prefix = table_prefix(shown);
     for (const TomlEntry& entry : table.entries) {
         const std::string_view name = entry.key;
         const bool keyword = param::find_keyword(name) != nullptr;
@@ -172,9 +157,7 @@ void Checker::read_param_table(std::string_view shown, const TomlValue& table, P
         settings_seen.emplace(setting, std::pair{*row, entry.key_place.line});
         if (!checked->model_text.empty()) model_seen.emplace(checked->model_text, entry.key_place.line);
         if (std::string warning = param::obsolete_warning(**row); !warning.empty()) {
-            support::Error note = support::Error::at_line(entry.key_place.line, what + warning);
-            note.column = entry.key_place.column;
-            warnings.push_back(std::move(note));
+            warn(entry.key_place, what + warning);
         }
         entries.push_back(ParamEntry{{entry.key, entry.value.scalar}, entry.key_place.line, entry.key_place.column});
     }
@@ -189,7 +172,8 @@ void Checker::read_param(const TomlValue& table, Settings& settings) {
                 read_param_table(shown, entry.value, settings.param_tasks[entry.key], ParamTable::Task);
             }
         } else if (entry.value.is_table() && param::find_keyword(name) == nullptr) {
-            std::string what = "unknown table [param." + key_text(name) + "] (the tables are " + task_tables_text() + ")";
+            std::string what = "unknown table [param." + key_text(name) + "] (the tables are " +
+                               task_tables_text("param") + ")";
             if (const auto near = support::near_miss(name, task_names)) {
                 what += "; did you mean [param." + std::string(*near) + "]?";
             }
@@ -249,6 +233,8 @@ void Checker::read_species(std::string_view shown, const TomlValue& table, Speci
             } else {
                 refuse(shown, entry, "a number above 0 (atomic mass units)");
             }
+        } else if (name == "hubbard_u") {
+            read_hubbard_u(shown, entry, species, *this);
         } else if (name == "lcao_states") {
             // The cell file's SPECIES_LCAO_STATES block holds at most 255.
             if (const auto states = as_whole(entry.value, 1, 255)) {
@@ -296,6 +282,8 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
             if (table("cutoff", entry)) read_cutoff(entry.value, settings.cutoff);
         } else if (name == "param") {
             if (table("param", entry)) read_param(entry.value, settings);
+        } else if (name == "cell") {
+            if (table("cell", entry)) read_cell_tables(entry.value, settings, *this);
         } else if (name == "elements") {
             if (table("elements", entry)) read_elements(entry.value, settings);
         } else if (name == "run") {
@@ -305,7 +293,8 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
             }
         } else if (entry.value.is_table()) {
             std::string what = "unknown table [" + key_text(name) + "] (the tables are [tasks], [kpoints], [cutoff], " +
-                               "[param], " + task_tables_text() + ", [elements.X] and [run])";
+                               "[param], " + task_tables_text("param", ", ") + ", [cell], " +
+                               task_tables_text("cell", ", ") + ", [elements.X] and [run])";
             if (const auto near = support::near_miss(name, top_tables)) {
                 what += "; did you mean [" + std::string(*near) + "]?";
             }
@@ -315,6 +304,8 @@ void Checker::read_top(const TomlValue& root, Settings& settings) {
             std::string what = key_text(name) + ": a key outside every table";
             if (const auto* row = param::find_keyword(name); row != nullptr && row->file == param::KeywordFile::Param) {
                 what += "; .param keywords belong below [param]";
+            } else if (row != nullptr) {
+                what += "; .cell keywords belong below [cell]";
             } else if (const auto near_task = support::near_miss(name, tasks_keys())) {
                 what += "; did you mean " + std::string(*near_task) + " below [tasks]?";
             } else if (const auto near = support::near_miss(name, kpoints_keys())) {
@@ -371,6 +362,7 @@ std::expected<Settings, std::vector<support::Error>> parse_settings(std::string_
     settings.present = true;
     settings_check::Checker checker;
     checker.read_top(*root, settings);
+    if (checker.errors.empty()) settings_check::check_contradictions(settings, checker);
     // The tables are read in the order of their meaning, not of the file.
     const auto in_file_order = [](std::vector<support::Error>& list) {
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {

@@ -1,10 +1,10 @@
 #pragma once
 // The study settings: an optional castep-prep.toml in the working folder that
 // sets the tasks written, the k-point spacings, how the cutoff energy is
-// chosen, any .param keyword (for every task or for one) and per-element or
-// per-species spins,
-// pseudopotentials, masses and LCAO states. Without the file every setting
-// keeps its default, which is what a run without settings does.
+// chosen, any .param keyword and .cell setting (for every task or for one)
+// and per-element or per-species spins, pseudopotentials, masses, LCAO states
+// and Hubbard U values. Without the file every setting keeps its default,
+// which is what a run without settings does.
 //
 // The file is read whole and checked before anything is used: every key must
 // be one this module knows, with a value of its kind and range. Every mistake
@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cell/model.hpp"
+#include "param/keyword_table.hpp"
 #include "param/set_keyword.hpp"
 #include "seeding/run_settings.hpp"
 #include "seeding/tasks.hpp"
@@ -64,6 +66,9 @@ struct SpeciesSettings {
     std::optional<std::string> potential{};  // a file, a library name or an on-the-fly string
     std::optional<double> mass{};            // atomic mass units
     std::optional<std::uint32_t> lcao_states{};
+    // The HUBBARD_U row's text after the species, orbitals in s, p, d, f
+    // order ("d: 6 f: 2.5"), eV.
+    std::optional<std::string> hubbard_u{};
     bool operator==(const SpeciesSettings&) const = default;
 };
 
@@ -81,6 +86,34 @@ struct ParamEntry {
 // (an alias, or two keywords that replace each other).
 using ParamSettings = std::vector<ParamEntry>;
 
+// One keyword of a [cell] table and where the file gives it: a keyword
+// line (cell::KeywordLine) or a block (cell::TextBlock), as written.
+struct CellEntry {
+    const param::KeywordRow* row = nullptr;  // the keyword's row, as named
+    cell::CellEntries entry{cell::KeywordLine{}};
+    bool written = true;  // false for a keyword that is present or absent set false: nothing is written
+    std::size_t line = 0;
+    std::size_t column = 0;
+    bool operator==(const CellEntry&) const = default;
+};
+
+// A name of a [cell] table's `keep` list and where the file gives it.
+struct KeptName {
+    const param::KeywordRow* row = nullptr;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    bool operator==(const KeptName&) const = default;
+};
+
+// What one [cell] table sets (settings_cell.cpp reads it): .cell keywords
+// that are not the structure itself, in file order, and the sections of the
+// structure files to carry over unchanged.
+struct CellSettings {
+    std::vector<CellEntry> entries;
+    std::vector<KeptName> keep;
+    bool operator==(const CellSettings&) const = default;
+};
+
 struct Settings {
     TaskSettings tasks{};                        // [tasks]
     std::optional<double> kpoint_spacing{};      // [kpoints] spacing, 1/Å
@@ -93,6 +126,9 @@ struct Settings {
     // [param.NAME] of each task (seeding/tasks.hpp) by NAME, for the tables
     // the file has.
     std::map<std::string, ParamSettings, std::less<>> param_tasks{};
+    CellSettings cell_both{};  // [cell]
+    // [cell.NAME] of each task by NAME, for the tables the file has.
+    std::map<std::string, CellSettings, std::less<>> cell_tasks{};
     // By the table's name as written: "Fe", "Fe:1".
     std::map<std::string, SpeciesSettings> species{};
     // [run]: how the study runs on a SLURM cluster; nothing without the table,
@@ -104,6 +140,20 @@ struct Settings {
     std::vector<support::Error> warnings{};
     bool operator==(const Settings&) const = default;
 };
+
+// The SPIN the settings give the param of the task named `task` ([param], or
+// the task's own table), and where: "[param] spin" at line 3, column 1.
+struct SettingsSpin {
+    double value = 0.0;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string shown;
+};
+[[nodiscard]] std::optional<SettingsSpin> settings_spin(const Settings& settings, std::string_view task);
+
+// Whether the settings set SPIN_POLARISED (by any name) false for the task
+// named `task`.
+[[nodiscard]] bool settings_unpolarised(const Settings& settings, std::string_view task);
 
 // The settings of the folder: the defaults when it holds no settings file.
 // Every mistake is an error with file castep-prep.toml, its line and column,

@@ -44,13 +44,38 @@ constexpr std::string_view tasks_names[] = {"dos", "bands"};
 std::span<const std::string_view> kpoints_keys() { return kpoints_names; }
 std::span<const std::string_view> tasks_keys() { return tasks_names; }
 
+bool task_table(std::string_view name) {
+    return std::find(std::begin(task_names), std::end(task_names), name) != std::end(task_names);
+}
+
+std::string task_tables_text(std::string_view table, std::string_view last) {
+    std::string out;
+    for (std::size_t i = 0; i < std::size(task_names); ++i) {
+        if (i > 0) out += i + 1 == std::size(task_names) ? last : ", ";
+        out += '[';
+        out += table;
+        out += '.';
+        out += task_names[i];
+        out += ']';
+    }
+    return out;
+}
+
+// Built by appending: GCC 12 at -O3 wrongly warns of an overlapping copy
+// (-Wrestrict) in `"[" + std::string(table)`.
+std::string table_prefix(std::string_view table) {
+    std::string out = "[";
+    out += table;
+    out += "] ";
+    return out;
+}
+
 bool bare_key(std::string_view key) {
     return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     });
 }
 
-// A key as TOML shows it: bare when it can be, else quoted.
 std::string key_text(std::string_view key) {
     if (bare_key(key)) return std::string(key);
     std::string out;
@@ -60,7 +85,6 @@ std::string key_text(std::string_view key) {
 
 std::string found_text(const TomlValue& value) { return shown_value(value); }
 
-// A finite number: a float, or an integer a double holds exactly.
 std::optional<double> as_real(const TomlValue& value) {
     if (value.kind == Kind::Real || value.kind == Kind::Integer) {
         if (auto number = param::real_value(value.scalar)) return *number;
@@ -68,7 +92,6 @@ std::optional<double> as_real(const TomlValue& value) {
     return std::nullopt;
 }
 
-// A whole number from `least` to `largest`; a float that is whole is taken.
 std::optional<std::uint64_t> as_whole(const TomlValue& value, std::uint64_t least, std::uint64_t largest) {
     if (value.kind != Kind::Real && value.kind != Kind::Integer) return std::nullopt;
     const auto number = param::unsigned_value(value.scalar, largest);
@@ -89,23 +112,29 @@ std::string list_of(std::span<const std::string_view> words) {
     return out;
 }
 
-void Checker::fail(TomlPlace place, std::string what) {
+void SettingsReport::fail(TomlPlace place, std::string what) {
     support::Error error = support::Error::at_line(place.line, std::move(what));
     error.column = place.column;
     errors.push_back(std::move(error));
 }
 
+void SettingsReport::warn(TomlPlace place, std::string what) {
+    support::Error note = support::Error::at_line(place.line, std::move(what));
+    note.column = place.column;
+    warnings.push_back(std::move(note));
+}
+
 void Checker::param_refusal(TomlPlace place, std::string_view table, std::string_view key, std::string refusal) {
-    fail(place, "[" + std::string(table) + "] " + key_text(key) + ": " + refusal);
+    fail(place, table_prefix(table) + key_text(key) + ": " + refusal);
 }
 
 void Checker::refuse(std::string_view table, const TomlEntry& entry, std::string_view expected) {
-    fail(entry.value.place, "[" + std::string(table) + "] " + key_text(entry.key) + ": expected " +
+    fail(entry.value.place, table_prefix(table) + key_text(entry.key) + ": expected " +
                                 std::string(expected) + ", found " + found_text(entry.value));
 }
 
 void Checker::unknown_key(std::string_view table, const TomlEntry& entry, std::span<const std::string_view> keys) {
-    std::string what = "[" + std::string(table) + "] " + key_text(entry.key) + ": unknown key (the keys are " +
+    std::string what = table_prefix(table) + key_text(entry.key) + ": unknown key (the keys are " +
                        list_of(keys) + ")";
     if (const auto near = support::near_miss(entry.key, keys)) {
         what += "; did you mean ";

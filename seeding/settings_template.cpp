@@ -65,9 +65,9 @@ std::string settings_template() {
     out += "## Settings of castep-prep for the structures of this folder. Every key is\n"
            "## optional: remove the \"# \" in front of a table line and of a key to set\n"
            "## it. The values shown are what a run uses when the key is not set.\n"
-           "## The structure files win over [elements]; [param.geometry],\n"
-           "## [param.dos] and [param.bands] win over [param], which wins over the\n"
-           "## values castep-prep computes and its task templates.\n"
+           "## The structure files win over [elements]; a task's own tables\n"
+           "## ([param.dos], [cell.dos], ...) win over [param] and [cell], which win\n"
+           "## over the values castep-prep computes and its task templates.\n"
            "\n"
            "# [tasks]\n";
     const TaskSettings tasks;
@@ -108,11 +108,25 @@ std::string settings_template() {
     append_key(out, "spectral_write_eigenvalues", dos.band_structure->bs_write_eigenvalues->value ? "true" : "false",
                "for example");
     out += '\n';
+    append_explained(out, "# [cell]", ".cell keywords (not the structure) for every task's cell; for example:");
+    append_key(out, "fix_all_cell", "true", "false: a variable-cell relaxation");
+    append_key(out, "fix_com", "false", "true: the centre of mass stays where it is");
+    append_key(out, "symmetry_generate", "false", "true: CASTEP finds the symmetry (SYMMETRY_GENERATE)");
+    append_key(out, "snap_to_symmetry", "false", "true: the ions are moved onto it (SNAP_TO_SYMMETRY)");
+    append_key(out, "keep", "[]", "sections of the structure files carried over as they are");
+    out += "## more: symmetry_tol = \"0.01 ang\", kpoint_mp_offset = [0.25, 0.25, 0.25], blocks as arrays of\n"
+           "## rows: external_pressure = [[10, 0, 0], [10, 0], [10]]; keep = [\"HUBBARD_U\", \"CELL_CONSTRAINTS\"]\n";
+    out += '\n';
+    append_explained(out, "# [cell.geometry]", ".cell keywords of the geometry optimisation's cell only");
+    append_explained(out, "# [cell.dos]", ".cell keywords of the DOS task's cell only");
+    append_explained(out, "# [cell.bands]", ".cell keywords of the band-structure task's cell only");
+    out += '\n';
     append_explained(out, "# [elements.Fe]", "per element; a labelled species as [elements.\"Fe:1\"]");
     append_key(out, "spin", whole(iron.spin), "initial spin of each ion (a SPIN= in the structure wins)");
     append_key(out, "potential", quoted(iron.potential_file), "a file, a library name or an on-the-fly string");
     append_key(out, "mass", number(iron.mass), "atomic mass units");
     append_key(out, "lcao_states", whole(iron.lcao_states), "LCAO states for the population analysis");
+    append_key(out, "hubbard_u", "{}", "U in eV by orbital, { d = 6.0 }: a HUBBARD_U row");
     return out;
 }
 

@@ -71,6 +71,27 @@ SeedOptions options_of(const Settings& settings) {
             }
         }
     }
+    // [cell], then the task's table: a later entry of a setting replaces an
+    // earlier one, and one set false (a keyword present or absent) is left out.
+    for (const Task* task : options.tasks) {
+        std::vector<const CellEntry*> given;
+        auto& cell = options.cells[task->name];
+        std::vector<const CellSettings*> tables{&settings.cell_both};
+        if (const auto own = settings.cell_tasks.find(task->name); own != settings.cell_tasks.end()) {
+            tables.push_back(&own->second);
+        }
+        for (const CellSettings* table : tables) {
+            for (const CellEntry& entry : table->entries) {
+                const param::KeywordRow* setting = &param::setting_row(*entry.row);
+                std::erase_if(given, [setting](const CellEntry* e) { return &param::setting_row(*e->row) == setting; });
+                given.push_back(&entry);
+            }
+            for (const KeptName& name : table->keep) cell.keep.push_back(&param::setting_row(*name.row));
+        }
+        for (const CellEntry* entry : given) {
+            if (entry->written) cell.entries.push_back(entry->entry);
+        }
+    }
     return options;
 }
 
@@ -123,7 +144,8 @@ std::expected<SeedContent, support::Error> Study::seed(const StructureSummary& s
     }
     const std::string seed = seed_name_of(file_name);
     auto content = seed_content(seed, std::move(prepared->read.document), prepared->species, structure.cutoff,
-                                options_, structure.band_path ? &*structure.band_path : nullptr);
+                                options_, structure.band_path ? &*structure.band_path : nullptr,
+                                prepared->read.sections);
     if (content && settings_.run) {
         content->files.emplace_back("run.sh", render_run_script(task_seeds(seed, options_.tasks), settings_.run->launch));
     }

@@ -1,10 +1,14 @@
 #include "seeding/task_cell.hpp"
 
+#include "cell/writer.hpp"
+#include "param/keyword_table.hpp"
+
 namespace seeding {
 
 cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document,
                                        const std::vector<SpeciesChoice>& species, const Task& task,
-                                       const KpointSpacings& spacings, const cell::SpectralKpointPath* path) {
+                                       const KpointSpacings& spacings, const cell::SpectralKpointPath* path,
+                                       std::span<const cell::CellEntries> extra) {
     using namespace cell;
     SpeciesMassBlock masses;
     SpeciesPotBlock potentials;
@@ -41,6 +45,23 @@ cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document,
     entries.emplace_back(std::move(masses));
     entries.emplace_back(std::move(potentials));
     entries.emplace_back(std::move(states));
+
+    // The setting an entry writes; none for a name outside the table.
+    const auto setting = [](const CellEntries& entry) -> const param::KeywordRow* {
+        const param::KeywordRow* row = param::find_keyword(entry_name(entry));
+        return row == nullptr ? nullptr : &param::setting_row(*row);
+    };
+    const std::size_t own = entries.size();
+    for (const CellEntries& added : extra) {
+        const param::KeywordRow* row = setting(added);
+        std::size_t at = 0;
+        while (at < own && (row == nullptr || setting(entries[at]) != row)) ++at;
+        if (at < own) {
+            entries[at] = added;
+        } else {
+            entries.push_back(added);
+        }
+    }
 
     CellDocument document(seed_document.lattice, seed_document.ionic_positions);
     document.set_entries(std::move(entries));

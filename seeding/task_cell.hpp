@@ -2,6 +2,7 @@
 // The cell document of each task of a seed: the structure with the task's
 // k-points, constraints, fields and species rows.
 
+#include <span>
 #include <vector>
 
 #include "cell/model.hpp"
@@ -26,10 +27,13 @@ struct KpointSpacings {
 //   mass, pseudopotential and LCAO-state blocks with one row per species, as
 //   `species` chose them.
 // `path` is the structure's band-structure path, which the task along a path
-// writes (an empty block without one).
+// writes (an empty block without one). Each of `extra` (what the settings and
+// the structure's kept sections add) takes the place of the entry of its
+// setting (param::setting_row) in that list, or follows the list, in order.
 [[nodiscard]] cell::CellDocument build_cell_for_task(const cell::CellDocument& seed_document,
                                                      const std::vector<SpeciesChoice>& species, const Task& task,
                                                      const KpointSpacings& spacings = {},
-                                                     const cell::SpectralKpointPath* path = nullptr);
+                                                     const cell::SpectralKpointPath* path = nullptr,
+                                                     std::span<const cell::CellEntries> extra = {});
 
 }  // namespace seeding

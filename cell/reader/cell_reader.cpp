@@ -1,6 +1,8 @@
 #include "cell/reader/cell_reader.hpp"
 
 #include <array>
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -93,7 +95,7 @@ private:
     Step close_block(const Row& row);
     Step body_row(const Row& row);
     Step species_row(const Row& row);
-    void read_past(std::string_view name);
+    void read_past(std::string_view name, const support::Line& line);
 
     // The block being read, from its header on.
     struct Open {
@@ -120,7 +122,11 @@ private:
     std::array<bool, 3> species_block_seen_{};                      // mass, pot, lcao
     std::vector<CellEntries> entries_;
     std::vector<std::string> read_past_;
-    std::set<std::string, std::less<>> read_past_seen_;
+    // The text of every section read past, by name; a name met again adds
+    // its lines to the section of that name.
+    std::vector<InputSection> sections_;
+    std::map<std::string, std::size_t, std::less<>> section_of_;
+    std::size_t capture_ = 0;  // the section whose block is open
 };
 
 std::expected<StructureRead, Error> CellTextReader::read(std::string_view text) {
@@ -132,6 +138,13 @@ std::expected<StructureRead, Error> CellTextReader::read(std::string_view text) 
             Error error = Error::at_line(line->number, "a carriage return inside the line (\\r without \\n)");
             error.column = line->column_at(cr);
             return std::unexpected(std::move(error));
+        }
+        // Every line of a block read past belongs to its text, blank and
+        // comment lines included; its header line is taken when it opens.
+        if (open_ && open_->kind == Kind::Other) {
+            std::string& section = sections_[capture_].text;
+            section += line->text;
+            section += '\n';
         }
         const Row row{*line, support::trim(line->text.substr(0, line->text.find_first_of("!#")))};
         if (row.content.empty()) continue;
@@ -145,7 +158,7 @@ std::expected<StructureRead, Error> CellTextReader::read(std::string_view text) 
     if (!positions_) return std::unexpected(Error::at_line(0, "no positions block (POSITIONS_FRAC or POSITIONS_ABS)"));
     positions_->write_spins = true;
     CellDocument document(std::move(*lattice_), std::move(*positions_), std::move(entries_));
-    return StructureRead{std::move(document), std::move(read_past_), {}, {}};
+    return StructureRead{std::move(document), std::move(read_past_), {}, std::move(sections_)};
 }
 
 Step CellTextReader::read_line(const Row& row) {
@@ -186,13 +199,23 @@ Step CellTextReader::outside(const Row& row) {
         const std::string_view known = kept_kind(name) ? name : *near_kept(name);
         return refuse(name, "unknown keyword " + quoted(name) + "; did you mean %BLOCK " + ascii_upper(known) + "?");
     }
-    read_past(name);
+    read_past(name, row.line);
     return {};
 }
 
-void CellTextReader::read_past(std::string_view name) {
+// Names the section read past, and starts its text (or, for a name met
+// before, continues the text of that name) with the line.
+void CellTextReader::read_past(std::string_view name, const support::Line& line) {
     std::string upper_name = ascii_upper(name);
-    if (read_past_seen_.insert(upper_name).second) read_past_.push_back(std::move(upper_name));
+    const auto [at, fresh] = section_of_.try_emplace(upper_name, sections_.size());
+    if (fresh) {
+        read_past_.push_back(upper_name);
+        sections_.push_back(InputSection{std::move(upper_name), {}, read_past_.back(), line.number});
+    }
+    capture_ = at->second;
+    std::string& text = sections_[capture_].text;
+    text += line.text;
+    text += '\n';
 }
 
 Step CellTextReader::open_block(const Row& row, support::Word name) {
@@ -205,7 +228,7 @@ Step CellTextReader::open_block(const Row& row, support::Word name) {
         if (const std::optional<std::string_view> known = near_kept(name.text)) {
             return refuse("unknown block " + quoted(name.text) + "; did you mean " + std::string(*known) + "?");
         }
-        read_past(name.text);
+        read_past(name.text, row.line);
         return {};
     }
     const std::string upper = ascii_upper(name.text);

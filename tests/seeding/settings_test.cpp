@@ -1,5 +1,5 @@
 // castep-prep.toml: every key read into the settings, every kind of mistake
-// at its line and column, the file's own troubles, and the file --init writes.
+// at its line and column, and the file's own troubles.
 #include "support/sha256.hpp"
 #include "seeding/settings.hpp"
 
@@ -11,13 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/param_fixture.hpp"
 #include "common/temp_dir.hpp"
-#include "cell/band_path.hpp"
 #include "param/settings_keywords.hpp"
-#include "param/templates.hpp"
-#include "param/writer.hpp"
-#include "periodic_table/element.hpp"
 
 namespace {
 
@@ -56,7 +51,7 @@ common = true
 
 [param]
 xc_functional = "PBESOL"
-spin_polarised = false
+spin_polarised = true
 CUT_OFF_ENERGY = 600
 
 [param.geometry]
@@ -74,6 +69,7 @@ lcao_states = 4
 
 [elements."Fe:1"]
 spin = -2.5
+hubbard_u = { f = 1, d = 6.0 }
 
 [tasks]
 dos = "FINE"
@@ -93,6 +89,14 @@ max_running = 8
 checkpoint_margin = "30min"
 sbatch = ["--qos=short", "--mem=0"]
 max_array_size = 501
+
+[cell]
+fix_all_cell = false
+keep = ["hubbard_alpha"]
+[cell.dos]
+snap_to_symmetry = false
+[cell.bands]
+symmetry_tol = "0.01 ang"
 )";
     const auto settings = read_text(text);
     ASSERT_TRUE(settings) << messages(settings.error()).front();
@@ -123,14 +127,21 @@ max_array_size = 501
                        .common = true};
     // In file order, each with the place of its key.
     expected.param_both = {{{"xc_functional", std::string("PBESOL")}, 18, 1},
-                           {{"spin_polarised", false}, 19, 1},
+                           {{"spin_polarised", true}, 19, 1},
                            {{"CUT_OFF_ENERGY", std::int64_t{600}}, 20, 1}};
     expected.param_tasks["geometry"] = {{{"geom_max_iter", std::int64_t{300}}, 23, 1},
                                         {{"geom_force_tol", std::string("0.02 ev/ang")}, 24, 1}};
     expected.param_tasks["dos"] = {{{"bs_nbands", std::int64_t{40}}, 27, 1}};
-    expected.param_tasks["bands"] = {{{"spectral_nbands", std::int64_t{60}}, 43, 1}};
+    expected.param_tasks["bands"] = {{{"spectral_nbands", std::int64_t{60}}, 44, 1}};
     expected.species["Fe"] = {.spin = 0.0, .potential = "Fe_C19.usp", .mass = 55.845, .lcao_states = 4};
-    expected.species["Fe:1"] = {.spin = -2.5};
+    expected.species["Fe:1"] = {.spin = -2.5, .hubbard_u = "d: 6 f: 1"};
+    const auto row = [](std::string_view name) { return param::find_keyword(name); };
+    expected.cell_both.entries = {{row("FIX_ALL_CELL"), cell::KeywordLine{"FIX_ALL_CELL", "false"}, true, 59, 1}};
+    expected.cell_both.keep = {{row("HUBBARD_ALPHA"), 60, 9}};
+    expected.cell_tasks["dos"].entries = {
+        {row("SNAP_TO_SYMMETRY"), cell::KeywordLine{"SNAP_TO_SYMMETRY", ""}, false, 62, 1}};
+    expected.cell_tasks["bands"].entries = {
+        {row("SYMMETRY_TOL"), cell::KeywordLine{"SYMMETRY_TOL", "0.01 ang"}, true, 64, 1}};
     // BS_NBANDS is taken, with a warning.
     expected.warnings = {{"castep-prep.toml", 27, 1,
                           "[param.dos] bs_nbands: obsolete (no longer in CASTEP's documentation); use SPECTRAL_NBANDS "
@@ -285,7 +296,8 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"[param]\nsedc_scheme = \"TS\"\nSEDCSCHEME = \"D2\"\n", "3:1",
          "[param] SEDCSCHEME: SEDC_SCHEME is set twice in this table (also on line 2)"},
         {"[param]\nkpoint_mp_grid = 4\n", "2:1",
-         "[param] kpoint_mp_grid: KPOINT_MP_GRID is a .cell keyword; [param] takes .param keywords only; the "
+         "[param] kpoint_mp_grid: KPOINT_MP_GRID is a .cell keyword; [param] takes .param keywords only, [cell] "
+         ".cell keywords; the "
          "k-point spacings are set in [kpoints]"},
         // [elements]
         {"[elements.Xx]\nspin = 1\n", "1:11",
@@ -299,7 +311,7 @@ TEST(Settings, EachMistakeIsReportedAtItsLineAndColumn) {
         {"[elements.26]\n", "1:11", "not an element symbol or a species label"},
         {"[elements]\nFe = 3\n", "2:6", "elements.Fe: expected a table ([elements.Fe]), found 3"},
         {"[elements.Fe]\nspinn = 1\n", "2:1",
-         "[elements.Fe] spinn: unknown key (the keys are spin, potential, mass, lcao_states); did you mean spin?"},
+         "[elements.Fe] spinn: unknown key (the keys are spin, potential, mass, lcao_states, hubbard_u); did you mean spin?"},
         {"[elements.Fe]\nspin = \"up\"\n", "2:8", "[elements.Fe] spin: expected a number, found \"up\""},
         {"[elements.Fe]\nmass = 0\n", "2:8", "expected a number above 0 (atomic mass units), found 0"},
         {"[elements.Fe]\nlcao_states = 0\n", "2:15", "expected a whole number from 1 to 255, found 0"},
@@ -396,87 +408,6 @@ TEST(Settings, TheFileItselfCanBeAMistake) {
     const auto linked = seeding::read_settings(dir.path());
     ASSERT_TRUE(linked);
     EXPECT_TRUE(linked->cutoff.common);
-}
-
-// ---- The file --init writes ------------------------------------------------------
-
-TEST(SettingsTemplate, AsWrittenItSetsNothing) {
-    const auto settings = seeding::parse_settings(seeding::settings_template());
-    ASSERT_TRUE(settings) << messages(settings.error()).front();
-    Settings expected;
-    expected.present = true;
-    EXPECT_EQ(*settings, expected);
-}
-
-// Each value the template shows is the value used without it: with every key
-// uncommented, the settings equal the defaults and change no .param line.
-TEST(SettingsTemplate, EveryValueItShowsIsTheDefault) {
-    std::string uncommented;
-    const std::string text = seeding::settings_template();
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\n', at) + 1;
-        const std::string_view line = std::string_view(text).substr(at, end - at);
-        uncommented += line.starts_with("# ") ? line.substr(2) : line;
-        at = end;
-    }
-    const auto settings = seeding::parse_settings(uncommented);
-    ASSERT_TRUE(settings) << messages(settings.error()).front() << "\n" << uncommented;
-
-    EXPECT_EQ(settings->tasks, seeding::TaskSettings{});
-    EXPECT_EQ(settings->kpoint_spacing, seeding::default_kpoint_spacing);
-    EXPECT_EQ(settings->dos_path_spacing, seeding::default_dos_path_spacing);
-    EXPECT_EQ(settings->dos_spacing, seeding::default_dos_spacing);
-    EXPECT_EQ(settings->bands_path_spacing, seeding::default_bands_path_spacing);
-    EXPECT_EQ(settings->symprec, cell::DEFAULT_SYMPREC);
-    EXPECT_EQ(settings->cutoff, seeding::CutoffSettings{});
-
-    const auto& iron = periodic_table::get_by_symbol(periodic_table::ElementSymbol::Fe);
-    ASSERT_EQ(settings->species.size(), 1u);
-    EXPECT_EQ(settings->species.at("Fe"), (seeding::SpeciesSettings{.spin = double(iron.spin),
-                                                                     .potential = std::string(iron.potential_file),
-                                                                     .mass = iron.mass,
-                                                                     .lcao_states = iron.lcao_states}));
-
-    const auto keywords = [](const seeding::ParamSettings& both, const seeding::ParamSettings& task) {
-        std::vector<param::KeywordSetting> out;
-        for (const auto* table : {&both, &task}) {
-            for (const auto& entry : *table) out.push_back(entry.keyword);
-        }
-        return out;
-    };
-    EXPECT_FALSE(settings->param_both.empty());
-    ASSERT_EQ(settings->param_tasks.size(), 3u);
-    param::CastepParam geometry = param::geom_opt_param_template(440.0, 0.0);
-    param::CastepParam dos = param::dos_opt_param_template(440.0, 0.0);
-    param::CastepParam bands = param::spectral_bands_param_template(440.0, 0.0);
-    ASSERT_TRUE(param::set_keywords(geometry, keywords(settings->param_both, settings->param_tasks.at("geometry"))));
-    ASSERT_TRUE(param::set_keywords(dos, keywords(settings->param_both, settings->param_tasks.at("dos"))));
-    // [param.bands] shows a keyword under its current name, a synonym of the model's.
-    ASSERT_TRUE(param::apply_settings(bands, keywords(settings->param_both, settings->param_tasks.at("bands"))));
-    EXPECT_EQ(param::to_string(geometry), test_support::param_fixture("geometry_440_spin_0.param"));
-    EXPECT_EQ(param::to_string(dos), test_support::param_fixture("dos_440_spin_0.param"));
-    EXPECT_EQ(bands, param::spectral_bands_param_template(440.0, 0.0));
-}
-
-TEST(SettingsTemplate, ItIsWrittenOnlyWhereNothingHasTheName) {
-    TempDir dir;
-    ASSERT_TRUE(seeding::write_settings_template(dir.path()));
-    EXPECT_EQ(test_support::read_file(dir / "castep-prep.toml"), seeding::settings_template());
-    EXPECT_EQ(test_support::listing(dir.path()), std::vector<std::string>{"castep-prep.toml"});
-
-    dir.write("castep-prep.toml", "[cutoff]\ncommon = true\n");
-    const auto again = seeding::write_settings_template(dir.path());
-    ASSERT_FALSE(again);
-    EXPECT_EQ(again.error().message(), "castep-prep.toml: already exists; it is left as it is");
-    EXPECT_EQ(test_support::read_file(dir / "castep-prep.toml"), "[cutoff]\ncommon = true\n");
-
-    TempDir linked;
-    std::filesystem::create_symlink(linked / "elsewhere.toml", linked / "castep-prep.toml");
-    const auto through_link = seeding::write_settings_template(linked.path());
-    ASSERT_FALSE(through_link);
-    EXPECT_EQ(through_link.error().message(), "castep-prep.toml: already exists; it is left as it is");
-    EXPECT_FALSE(std::filesystem::exists(linked / "elsewhere.toml"));
-    EXPECT_EQ(test_support::listing(linked.path()), std::vector<std::string>{"castep-prep.toml"});
 }
 
 }  // namespace

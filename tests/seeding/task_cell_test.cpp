@@ -7,6 +7,7 @@
 
 #include "cell/writer.hpp"
 #include "common/cell_fixture.hpp"
+#include "param/keyword_table.hpp"
 
 namespace {
 
@@ -83,6 +84,37 @@ TEST(TaskCell, SpeciesRowsAreTheChosenOnes) {
     EXPECT_EQ(block("SPECIES_POT"), "O:a       O_soft.usp\n      Fe  2|1.4|10|12|13|20\n");
     EXPECT_EQ(block("SPECIES_MASS"), "O:a         17.9990000000\n      Fe    55.8470001221\n");
     EXPECT_EQ(block("SPECIES_LCAO_STATES"), "O:a             2\n      Fe        9\n");
+}
+
+// Every section a written cell holds, the tool's own and a HUBBARD_U block
+// from the settings, is a .cell keyword of the keyword table, a block exactly
+// when written as one, and a logical when written true or false.
+TEST(TaskCell, EveryWrittenSectionIsACellKeywordOfTheTableWithItsType) {
+    const CellDocument seed = small_seed();
+    auto species = species_of(seed);
+    ASSERT_FALSE(species.empty());
+    species.front().hubbard_u = "d: 6";
+    const std::vector<CellEntries> extra{TextBlock{"HUBBARD_U", {"eV", "O d: 6"}}};
+    for (const seeding::Task* task : seeding::all_tasks()) {
+        const CellDocument written = build_cell_for_task(seed, species, *task, {}, nullptr, extra);
+        std::vector<std::pair<std::string, std::string>> sections{
+            {std::string(block_tag(written.lattice)), "%BLOCK"},
+            {std::string(block_tag(written.ionic_positions)), "%BLOCK"}};
+        for (const CellEntries& entry : *written.entries) {
+            sections.emplace_back(entry_name(entry), cell::to_string(entry));
+        }
+        for (const auto& [name, text] : sections) {
+            SCOPED_TRACE(name);
+            const param::KeywordRow* row = param::find_keyword(name);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->name, name);
+            EXPECT_EQ(row->file, param::KeywordFile::Cell);
+            EXPECT_EQ(row->type == param::KeywordType::Block, text.starts_with("%BLOCK"));
+            if (text.ends_with(": true\n") || text.ends_with(": false\n")) {
+                EXPECT_EQ(row->type, param::KeywordType::Logical);
+            }
+        }
+    }
 }
 
 }  // namespace

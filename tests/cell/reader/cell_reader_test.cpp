@@ -285,6 +285,25 @@ TEST(CellReader, EverythingElseIsReadPast) {
     }
 }
 
+TEST(CellReader, SectionsReadPastKeepTheirLinesAsWritten) {
+    // CRLF line ends, comments and blank lines inside a block, a keyword line
+    // with a comment, a name met twice, and a section before the lattice.
+    const std::string input = "Symmetry_Tol : 0.01 ang  ! loose\r\n" + std::string(CUBE) +
+                              "%block Hubbard_U   # DFT+U\r\n  eV\r\n\r\n! Fe first\r\n Fe d: 6.0\r\n"
+                              "%endblock hubbard_u\n" +
+                              std::string(ONE_SI) + "KPOINT_MP_GRID 4 4 4\nsymmetry_tol 0.02\n";
+    const Result read = read_cell(input);
+    ASSERT_TRUE(read.has_value()) << read.error().line << ": " << read.error().what;
+    EXPECT_EQ(read->sections,
+              (std::vector<InputSection>{
+                  {"SYMMETRY_TOL", "Symmetry_Tol : 0.01 ang  ! loose\nsymmetry_tol 0.02\n", "SYMMETRY_TOL", 1},
+                  {"HUBBARD_U", "%block Hubbard_U   # DFT+U\n  eV\n\n! Fe first\n Fe d: 6.0\n%endblock hubbard_u\n",
+                   "HUBBARD_U", 7},
+                  {"KPOINT_MP_GRID", "KPOINT_MP_GRID 4 4 4\n", "KPOINT_MP_GRID", 16},
+              }));
+    EXPECT_EQ(read->not_carried_over, (std::vector<std::string>{"SYMMETRY_TOL", "HUBBARD_U", "KPOINT_MP_GRID"}));
+}
+
 TEST(CellReader, DidYouMean) {
     check_cases({
         {"a letter missing", with_extra(block("LATICE_CART", "")), refused(9, 8, "did you mean LATTICE_CART?")},
