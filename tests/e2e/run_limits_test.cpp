@@ -19,11 +19,11 @@ namespace {
 using test_support::run_tool;
 using test_support::TempDir;
 
-constexpr std::uint64_t four_gib = 4ULL << 30;
-
 // The address sanitizer reserves terabytes of shadow memory, so it cannot run
 // under an address-space limit: those tests are built without it only.
 #ifndef CASTEP_PREP_TEST_ASAN
+
+constexpr std::uint64_t four_gib = 4ULL << 30;
 
 // A file of `size` bytes of NUL, with no line break, that takes no disk space.
 void make_sparse(const std::filesystem::path& path, std::uint64_t size) {
