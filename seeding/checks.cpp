@@ -84,6 +84,9 @@ bool decide_cutoffs(CheckOutcome& outcome, const std::vector<std::string>& names
 
 CheckOutcome Study::check(const ProblemSink& sink, const std::function<void(std::size_t)>& on_read) {
     CheckOutcome outcome;
+    // One summary per structure, held for the whole run: reserved at once, so
+    // that the vector's growth does not hold up to twice what it needs.
+    outcome.structures.reserve(listing_.names.size());
     const auto problem = [&](support::Error error) {
         outcome.clean = false;
         return sink(std::move(error));
