@@ -4,9 +4,12 @@
 #include <cstdint>
 
 #include "param/keyword_values.hpp"
+#include "seeding/settings_check.hpp"
 #include "support/near_miss.hpp"
 
 namespace seeding {
+
+using settings_check::as_text;
 
 namespace {
 
@@ -19,10 +22,6 @@ constexpr std::array<std::string_view, 10> keys = {"launch",  "nodes",      "nta
 constexpr std::uint64_t largest_count = 1'000'000;
 
 using Kind = TomlValue::Kind;
-
-const std::string* as_text(const TomlValue& value) {
-    return value.kind == Kind::String ? std::get_if<std::string>(&value.scalar) : nullptr;
-}
 
 }  // namespace
 
@@ -83,12 +82,8 @@ RunSettings read_run_settings(const TomlValue& table, const std::function<void(T
                 refuse(entry, "an array of strings, such as [\"--qos=standard\"]");
             }
         } else {
-            std::string what = "[run] " + entry.key + ": unknown key (the keys are ";
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                if (i != 0) what += ", ";
-                what += keys[i];
-            }
-            what += ')';
+            std::string what =
+                "[run] " + entry.key + ": unknown key (the keys are " + settings_check::list_of(keys) + ")";
             if (const auto near = support::near_miss(key, keys)) {
                 what += "; did you mean ";
                 what += *near;
