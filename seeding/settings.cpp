@@ -349,7 +349,7 @@ std::expected<std::optional<std::string>, support::Error> read_settings_file(con
 
 }  // namespace
 
-std::string_view to_string(CutoffLevel level) { return settings_check::level_words[static_cast<std::size_t>(level)]; }
+std::string_view level_word(param::BasisPrecision level) { return settings_check::level_words[static_cast<std::size_t>(level)]; }
 
 std::expected<Settings, std::vector<support::Error>> parse_settings(std::string_view text) {
     if (text.size() > largest_settings_file) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cell/model.hpp"
+#include "param/enums.hpp"
 #include "param/keyword_table.hpp"
 #include "param/set_keyword.hpp"
 #include "seeding/run_settings.hpp"
@@ -41,12 +42,14 @@ inline constexpr double default_dos_path_spacing = 0.07;
 inline constexpr double default_dos_spacing = 0.03;
 inline constexpr double default_bands_path_spacing = 0.03;
 
-// Which hint of the pseudopotential files the cutoff starts from: one of the
-// files' own three, or FINE scaled by 1.2 (precise) or 1.6 (extreme).
-enum class CutoffLevel : std::uint8_t { Coarse, Medium, Fine, Precise, Extreme };
+// The cutoff level is CASTEP's BASIS_PRECISION: the hint of the
+// pseudopotential files the cutoff starts from (one of the files' own three,
+// or FINE scaled by 1.2 for PRECISE or 1.6 for EXTREME), and the precision
+// the params ask for when no file gives a hint.
+using CutoffLevel = param::BasisPrecision;
 
 // The settings' word for a level: "coarse", ..., "extreme".
-[[nodiscard]] std::string_view to_string(CutoffLevel level);
+[[nodiscard]] std::string_view level_word(param::BasisPrecision level);
 
 struct CutoffSettings {
     CutoffLevel level = CutoffLevel::Fine;

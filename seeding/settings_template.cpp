@@ -83,7 +83,7 @@ std::string settings_template() {
                "SPECTRAL_KPOINT_PATH_SPACING of S_BS, 1/Å");
     append_key(out, "symprec", number(cell::DEFAULT_SYMPREC), "Å; symmetry tolerance of the band path");
     out += "\n# [cutoff]\n";
-    append_key(out, "level", quoted(to_string(cutoff.level)),
+    append_key(out, "level", quoted(level_word(cutoff.level)),
                "hint: coarse, medium, fine, precise (1.2 x fine), extreme (1.6 x fine)");
     append_key(out, "margin", number(cutoff.margin_ppm / 1e6), "fraction added to the hint before rounding");
     append_key(out, "round_to", whole(cutoff.round_to), "eV; the cutoff is rounded up to a multiple of this");

@@ -30,24 +30,13 @@ CutoffRule rule_of(const CutoffSettings& settings) {
     return rule;
 }
 
-param::BasisPrecision precision_of(CutoffLevel level) {
-    switch (level) {
-        case CutoffLevel::Coarse: return param::BasisPrecision::Coarse;
-        case CutoffLevel::Medium: return param::BasisPrecision::Medium;
-        case CutoffLevel::Fine: break;
-        case CutoffLevel::Precise: return param::BasisPrecision::Precise;
-        case CutoffLevel::Extreme: return param::BasisPrecision::Extreme;
-    }
-    return param::BasisPrecision::Fine;
-}
-
 SeedOptions options_of(const Settings& settings) {
     SeedOptions options;
     options.spacings.scf = settings.kpoint_spacing.value_or(default_kpoint_spacing);
     options.spacings.dos_path = settings.dos_path_spacing.value_or(default_dos_path_spacing);
     options.spacings.dos_mesh = settings.dos_spacing.value_or(default_dos_spacing);
     options.spacings.bands_path = settings.bands_path_spacing.value_or(default_bands_path_spacing);
-    options.precision = precision_of(settings.cutoff.level);
+    options.precision = settings.cutoff.level;
     options.tasks = active_tasks(settings.tasks);
     for (const Task* task : options.tasks) {
         auto& keywords = options.keywords[task->name];
