@@ -54,11 +54,11 @@ CastepParam shared_template(double cut_off_energy, double spin) {
             ElectroMinimization{
                 .elec_energy_tol = 0.00001,
                 .fix_occupancy = false,
-                .max_scf_cycles = 6000,
+                .max_scf_cycles = 6000U,
                 .metals_method = MetalsMethod::DM,
-                .num_dump_cycles = 0,
+                .num_dump_cycles = 0U,
                 .smearing_width = 0.1,
-                .spin_fix = 6,
+                .spin_fix = 6U,
             },
         .density_mixing_params =
             DensityMixingParams{
@@ -67,7 +67,7 @@ CastepParam shared_template(double cut_off_energy, double spin) {
                 .mix_spin_amp = 2.0,
                 .mix_charge_gmax = 1.5,
                 .mix_spin_gmax = 1.5,
-                .mix_history_length = 20,
+                .mix_history_length = 20U,
             },
         .population_analysis =
             PopulationAnalysis{
@@ -92,7 +92,7 @@ CastepParam geom_opt_param_template(double cut_off_energy, double spin) {
         .geom_disp_tol = 0.005,
         .geom_energy_tol = 0.00005,
         .geom_force_tol = 0.1,
-        .geom_max_iter = 6000,
+        .geom_max_iter = 6000U,
         .geom_method = GeomMethod::BFGS,
         .geom_stress_tol = 0.2,
     };

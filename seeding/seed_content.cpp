@@ -66,7 +66,7 @@ std::expected<TaskParam, support::Error> task_param(const cell::CellDocument& do
     const auto elements = document.get_elements();
     if (std::any_of(elements.begin(), elements.end(), is_f_block) && param.electro_min) {
         param.electro_min->metals_method = param::MetalsMethod::EDFT;
-        param.electro_min->num_occ_cycles = 6;
+        param.electro_min->num_occ_cycles = 6U;
     }
     const auto& keywords = options.keywords_of(task);
     auto extras = param::apply_settings(param, keywords);
