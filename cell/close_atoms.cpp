@@ -76,6 +76,8 @@ Mat3 lattice_vectors_ang(const LatticeParamBlock& lattice) {
     return {Vec3{a, 0.0, 0.0}, Vec3{b * cg, b * sg, 0.0}, Vec3{c * cb, c * cy, c * cz}};
 }
 
+Vec3 fractional_to_ang(const Mat3& lattice_ang, const Vec3& fractional) { return combine(fractional, lattice_ang); }
+
 std::vector<Vec3> positions_ang(const Mat3& lattice_ang, const IonicPositionBlock& ions) {
     std::vector<Vec3> out;
     out.reserve(ions.positions.size());

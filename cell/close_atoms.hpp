@@ -71,6 +71,9 @@ struct DegenerateLattice {
 // The lattice vectors as rows a, b, c, in Å, whatever the block's form and unit.
 [[nodiscard]] Mat3 lattice_vectors_ang(const LatticeParamBlock& lattice);
 
+// A fractional position as a Cartesian one in Å.
+[[nodiscard]] Vec3 fractional_to_ang(const Mat3& lattice_ang, const Vec3& fractional);
+
 // The ions' Cartesian positions in Å, in order, whatever the block's form and
 // unit.
 [[nodiscard]] std::vector<Vec3> positions_ang(const Mat3& lattice_ang, const IonicPositionBlock& ions);

@@ -6,37 +6,22 @@
 
 #include <cerrno>
 
+#include "support/file_entry.hpp"
+
 namespace support::fs {
 
-namespace {
-
-// A single path component, as every call relative to a folder takes.
-bool is_entry_name(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
-}
-
-EntryKind kind_of(mode_t mode) {
-    if (S_ISREG(mode)) return EntryKind::RegularFile;
-    if (S_ISDIR(mode)) return EntryKind::Folder;
-    if (S_ISLNK(mode)) return EntryKind::SymbolicLink;
-    if (S_ISFIFO(mode)) return EntryKind::Fifo;
-    if (S_ISSOCK(mode)) return EntryKind::Socket;
-    return EntryKind::Device;
-}
-
-}  // namespace
+using detail::EntryName;
 
 std::expected<EntryState, Error> entry_state(const Dir& dir, std::string_view name) {
-    if (!is_entry_name(name)) return std::unexpected(Error::from_os(EINVAL));
-    const std::string entry(name);
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(entry.error());
     struct stat st {};
-    if (::fstatat(dir.fd(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(dir.fd(), entry->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return EntryState{};
         return std::unexpected(Error::from_os(errno));
     }
     EntryState state;
-    state.kind = kind_of(st.st_mode);
+    state.kind = detail::kind_of_mode(st.st_mode);
     state.size = static_cast<std::uint64_t>(st.st_size);
     state.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return state;
@@ -79,10 +64,10 @@ std::expected<std::string, Error> read_open_file(int fd, std::uint64_t max_size)
 }  // namespace
 
 std::expected<std::string, Error> read_entry(const Dir& dir, std::string_view name, std::uint64_t max_size) {
-    if (!is_entry_name(name)) return std::unexpected(Error::from_os(EINVAL));
-    const std::string entry(name);
+    auto entry = EntryName::make(name);
+    if (!entry) return std::unexpected(entry.error());
     // Non-blocking, so that a FIFO put at the name cannot make the open wait.
-    const int fd = ::openat(dir.fd(), entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::openat(dir.fd(), entry->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return std::unexpected(Error::from_os(errno));
     return read_open_file(fd, max_size);
 }
@@ -94,10 +79,11 @@ std::expected<std::string, Error> read_file(const Path& path, std::uint64_t max_
 }
 
 std::expected<void, Error> hard_link(const Dir& from, std::string_view name, const Dir& to, std::string_view to_name) {
-    if (!is_entry_name(name) || !is_entry_name(to_name)) return std::unexpected(Error::from_os(EINVAL));
-    const std::string a(name);
-    const std::string b(to_name);
-    if (::linkat(from.fd(), a.c_str(), to.fd(), b.c_str(), 0) != 0) return std::unexpected(Error::from_os(errno));
+    auto a = EntryName::make(name);
+    if (!a) return std::unexpected(a.error());
+    auto b = EntryName::make(to_name);
+    if (!b) return std::unexpected(b.error());
+    if (::linkat(from.fd(), a->c_str(), to.fd(), b->c_str(), 0) != 0) return std::unexpected(Error::from_os(errno));
     return {};
 }
 

@@ -12,10 +12,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "support/file_entry.hpp"
 #include "support/number_text.hpp"
 #include "support/text.hpp"
 
 namespace support::fs {
+
+using detail::EntryName;
+using detail::kind_of_mode;
 
 namespace {
 
@@ -206,28 +210,6 @@ std::expected<Path, Error> current_dir() {
 
 namespace {
 
-// A folder entry name, checked to be one path component and copied with a
-// terminating NUL for the system calls, without allocating.
-class EntryName {
-public:
-    static std::expected<EntryName, Error> make(std::string_view name) {
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
-            name.find('\0') != std::string_view::npos) {
-            return std::unexpected(Error::from_os(EINVAL));
-        }
-        if (name.size() > NAME_MAX) return std::unexpected(Error::from_os(ENAMETOOLONG));
-        EntryName entry;
-        name.copy(entry.text_, name.size());
-        entry.text_[name.size()] = '\0';
-        return entry;
-    }
-    [[nodiscard]] const char* c_str() const { return text_; }
-
-private:
-    EntryName() = default;
-    char text_[NAME_MAX + 1];
-};
-
 // "folder/name" with a terminating NUL, both parts checked to be single
 // path components.
 class InnerPath {
@@ -279,14 +261,6 @@ std::expected<std::vector<std::string>, Error> names_at(int fd) {
     }
 }
 
-EntryKind kind_of_mode(mode_t mode) {
-    if (S_ISREG(mode)) return EntryKind::RegularFile;
-    if (S_ISDIR(mode)) return EntryKind::Folder;
-    if (S_ISLNK(mode)) return EntryKind::SymbolicLink;
-    if (S_ISFIFO(mode)) return EntryKind::Fifo;
-    if (S_ISSOCK(mode)) return EntryKind::Socket;
-    return EntryKind::Device;
-}
 
 }  // namespace
 

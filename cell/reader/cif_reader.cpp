@@ -81,11 +81,7 @@ std::expected<StructureRead, support::Error> read(std::string_view text, std::st
     positions.reserve(read.images.size());
     kinds.reserve(read.images.size());
     for (const cif_detail::GemmiImage& image : read.images) {
-        Vec3 position{};
-        for (std::size_t axis = 0; axis < 3; ++axis) {
-            for (std::size_t i = 0; i < 3; ++i) position[i] += image.fract[axis] * vectors[axis][i];
-        }
-        positions.push_back(position);
+        positions.push_back(fractional_to_ang(vectors, {image.fract[0], image.fract[1], image.fract[2]}));
         kinds.push_back(kind_of(read.sites[image.site]));
     }
     const auto kept = first_atom_at_each_point(vectors, positions, kinds);

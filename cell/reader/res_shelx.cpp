@@ -99,11 +99,7 @@ std::expected<std::vector<IonicPosition>, support::Error> atoms_of(const Lattice
     positions.reserve(expanded.images.size());
     kinds.reserve(expanded.images.size());
     for (const cif_detail::GemmiImage& image : expanded.images) {
-        Vec3 position{};
-        for (std::size_t axis = 0; axis < 3; ++axis) {
-            for (std::size_t i = 0; i < 3; ++i) position[i] += image.fract[axis] * vectors[axis][i];
-        }
-        positions.push_back(position);
+        positions.push_back(fractional_to_ang(vectors, {image.fract[0], image.fract[1], image.fract[2]}));
         kinds.push_back(static_cast<int>(image.site));
     }
     const auto kept = first_atom_at_each_point(vectors, positions, kinds);
