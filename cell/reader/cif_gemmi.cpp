@@ -224,7 +224,7 @@ GemmiStructure read_structure(std::string_view cif_text, const std::string& sour
     const std::array<double, 6>& abc = std::get<std::array<double, 6>>(cell);
     Result<std::vector<gemmi::Op>> ops = space_group_operations(block, abc[3], abc[5], out.warnings);
     if (Failure* f = failed(ops)) return fail(std::move(*f));
-    Result<std::vector<SiteRow>> rows = read_sites(block, last_atomic_number, out.warnings);
+    Result<std::vector<SiteRow>> rows = read_sites(cif_text, block, last_atomic_number, out.warnings);
     if (Failure* f = failed(rows)) return fail(std::move(*f));
 
     for (int i = 0; i < 3; ++i) {

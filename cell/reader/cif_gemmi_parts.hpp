@@ -102,8 +102,9 @@ struct SiteRow {
 
 // The sites of the atom-site loop that are atoms, in the order of the rows.
 // Appends a warning for each row skipped as a residual-density peak and one
-// when the file gives magnetic moments.
-Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_number,
+// when the file gives magnetic moments. `cif_text` is the text the block was
+// read from: a failure gives the line of the value at fault.
+Result<std::vector<SiteRow>> read_sites(std::string_view cif_text, cif::Block& block, int last_atomic_number,
                                         std::vector<GemmiText>& warnings);
 
 }  // namespace cell::cif_detail

@@ -83,9 +83,112 @@ bool has_moments(cif::Block& block) {
     return found;
 }
 
+// ---- The line of a loop value ------------------------------------------------
+//
+// gemmi keeps the line of a loop's start, not of its rows. The rows' lines are
+// found by reading the loop again as CIF lays it out: white space (blanks,
+// tabs, line ends) and comments (from '#' at the start of a word to the end of
+// the line) between words; a word is a tag or keyword, a value in single or
+// double quotes (closed by its quote before white space or the end), a text
+// field (from ';' at the start of a line to the next line starting with ';'),
+// or a run of printing characters. Every word read is compared with what gemmi
+// holds, so a text laid out otherwise gives no line rather than a wrong one.
+
+bool is_cif_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+class LoopWords {
+public:
+    LoopWords(std::string_view text, std::size_t line) : text_(text), line_(line) {
+        // The start of the line: past line - 1 line feeds.
+        for (std::size_t feeds = 1; feeds < line && pos_ < text_.size(); ++pos_) {
+            if (text_[pos_] == '\n') ++feeds;
+        }
+    }
+
+    struct Word {
+        std::string_view text;
+        std::size_t line = 0;
+        bool text_field = false;
+    };
+
+    // The next word, or nullopt at the end of the text.
+    std::optional<Word> next() {
+        skip_blanks_and_comments();
+        if (pos_ >= text_.size()) return std::nullopt;
+        Word word;
+        word.line = line_;
+        const std::size_t start = pos_;
+        const char first = text_[pos_];
+        if (first == ';' && (pos_ == 0 || text_[pos_ - 1] == '\n')) {
+            word.text_field = true;
+            for (++pos_; pos_ < text_.size(); ++pos_) {
+                if (text_[pos_] != '\n') continue;
+                ++line_;
+                if (pos_ + 1 < text_.size() && text_[pos_ + 1] == ';') {
+                    pos_ += 2;
+                    break;
+                }
+            }
+        } else if (first == '\'' || first == '"') {
+            for (++pos_; pos_ < text_.size() && text_[pos_] != '\n'; ++pos_) {
+                if (text_[pos_] == first && (pos_ + 1 == text_.size() || is_cif_blank(text_[pos_ + 1]) ||
+                                             text_[pos_ + 1] == '#')) {
+                    ++pos_;
+                    break;
+                }
+            }
+        } else {
+            while (pos_ < text_.size() && !is_cif_blank(text_[pos_])) ++pos_;
+        }
+        word.text = text_.substr(start, pos_ - start);
+        return word;
+    }
+
+private:
+    void skip_blanks_and_comments() {
+        while (pos_ < text_.size()) {
+            if (text_[pos_] == '\n') {
+                ++line_;
+                ++pos_;
+            } else if (is_cif_blank(text_[pos_])) {
+                ++pos_;
+            } else if (text_[pos_] == '#') {
+                while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+            } else {
+                return;
+            }
+        }
+    }
+
+    std::string_view text_;
+    std::size_t line_;
+    std::size_t pos_ = 0;
+};
+
+// The line of value `index` (row by row) of the loop that starts at `line`;
+// 0 when the text does not read as the loop gemmi holds.
+std::size_t loop_value_line(std::string_view cif_text, const cif::Loop& loop, std::size_t line, std::size_t index) {
+    if (line == 0 || index >= loop.values.size()) return 0;
+    LoopWords words(cif_text, line);
+    std::optional<LoopWords::Word> word = words.next();
+    if (word && gemmi::iequal(std::string(word->text), "loop_")) word = words.next();
+    for (const std::string& tag : loop.tags) {
+        if (!word || !gemmi::iequal(std::string(word->text), gemmi::to_lower(tag))) return 0;
+        word = words.next();
+    }
+    for (std::size_t i = 0;; ++i) {
+        if (!word) return 0;
+        const std::string& held = loop.values[i];
+        const bool same = word->text_field ? !held.empty() && held[0] == ';' : word->text == held;
+        if (!same) return 0;
+        if (i == index) return word->line;
+        word = words.next();
+    }
+}
+
 }  // namespace
 
-Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_number,
+Result<std::vector<SiteRow>> read_sites(std::string_view cif_text, cif::Block& block, int last_atomic_number,
                                         std::vector<GemmiText>& warnings) {
     for (const char* tag : {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"}) {
         if (block.find_values(tag).item() == nullptr) {
@@ -99,6 +202,22 @@ Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_numbe
     if (!table.has_column(Label) && !table.has_column(Symbol)) {
         return Failure{text("the atom sites have neither an _atom_site_label nor an _atom_site_type_symbol column"), 0};
     }
+
+    // The line of a row's value in `column`: in a loop, read from the text;
+    // for a site given as single items, the item's.
+    static constexpr const char* TAGS[] = {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                                           "_atom_site_label",   "_atom_site_type_symbol", "_atom_site_occupancy"};
+    const auto line_at = [&](const cif::Table::Row& row, int column) -> std::size_t {
+        if (table.loop_item == nullptr || table.loop_item->line_number <= 0) {
+            return line_of(block.find_values(TAGS[column]));
+        }
+        const cif::Loop& loop = table.loop_item->loop;
+        const int position = table.positions[static_cast<std::size_t>(column)];
+        if (position < 0 || row.row_index < 0) return 0;
+        return loop_value_line(cif_text, loop, static_cast<std::size_t>(table.loop_item->line_number),
+                               static_cast<std::size_t>(row.row_index) * loop.width() +
+                                   static_cast<std::size_t>(position));
+    };
 
     std::vector<SiteRow> sites;
     sites.reserve(table.length());
@@ -131,7 +250,10 @@ Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_numbe
         for (const int axis : {X, Y, Z}) {
             const std::string& raw = row[static_cast<std::size_t>(axis)];
             const std::optional<double> value = finite_number(raw);
-            if (!value) return Failure{text("site ", input(label), ": coordinate ", input(raw), " is not a number"), 0};
+            if (!value) {
+                return Failure{text("site ", input(label), ": coordinate ", input(raw), " is not a number"),
+                               line_at(row, axis)};
+            }
             site.fract[static_cast<std::size_t>(axis)] = *value;
         }
 
@@ -139,24 +261,26 @@ Result<std::vector<SiteRow>> read_sites(cif::Block& block, int last_atomic_numbe
             const std::string& raw = row[Occupancy];
             const std::optional<double> occupancy = finite_number(raw);
             if (!occupancy) {
-                return Failure{text("site ", input(label), ": occupancy ", input(raw), " is not a number"), 0};
+                return Failure{text("site ", input(label), ": occupancy ", input(raw), " is not a number"),
+                               line_at(row, Occupancy)};
             }
             if (*occupancy > 1.0 + std::max(uncertainty_of(raw), OCCUPANCY_ROUNDING)) {
                 return Failure{text("site ", input(label), " has occupancy ", input(raw),
                                     ", more than 1: a site holds at most one atom"),
-                               0};
+                               line_at(row, Occupancy)};
             }
             if (*occupancy < 1.0) {
                 return Failure{text("site ", input(label), " has occupancy ", input(raw),
                                     "; a partly occupied site cannot be written as one ion"),
-                               0};
+                               line_at(row, Occupancy)};
             }
         }
 
         const std::optional<int> element = element_of(element_text, last_atomic_number);
         if (!element) {
             return Failure{
-                text("site ", input(label), ": element ", input(element_text), " is not in the element table"), 0};
+                text("site ", input(label), ": element ", input(element_text), " is not in the element table"),
+                line_at(row, has_symbol ? Symbol : Label)};
         }
         site.site.label = label;
         site.site.atomic_number = *element;

@@ -80,11 +80,11 @@ TEST(CifRun, RefusalsNameTheFileAndWriteNothing) {
         std::string message;
     };
     const std::vector<Row> rows = {
-        {head + "Na1 Na 0 0 0 0.5\n", "a.cif",
+        {head + "Na1 Na 0 0 0 0.5\n", "a.cif:15",
          "site \"Na1\" has occupancy \"0.5\"; a partly occupied site cannot be written as one ion"},
-        {head + "X1 Qq 0 0 0 1\n", "a.cif", "site \"X1\": element \"Qq\" is not in the element table"},
+        {head + "X1 Qq 0 0 0 1\n", "a.cif:15", "site \"X1\": element \"Qq\" is not in the element table"},
         {no_b + "Na1 Na 0 0 0 1\n", "a.cif", "the cell length _cell_length_b is missing"},
-        {head + "Na1 Na 0.1(x 0 0 1\n", "a.cif", "site \"Na1\": coordinate \"0.1(x\" is not a number"},
+        {head + "Na1 Na 0.1(x 0 0 1\n", "a.cif:15", "site \"Na1\": coordinate \"0.1(x\" is not a number"},
         {head + "Na1 Na 0 0 0 1\n" + second + "Cl1 Cl 0 0 0 1\n", "a.cif",
          "the file holds 2 data blocks with atom sites; one is needed"},
         {"data_x\n_cell_length_a 4\n", "a.cif", "no data block with atom sites"},

@@ -106,26 +106,47 @@ TEST(CifReader, Refusals) {
         {"cell thinner than an atom", with_cell_value("_cell_length_b", "0.3"), 0,
          "the lattice has a translation only 0.30 Å long, so every atom is 0.30 Å from its own periodic image"},
         // Sites, each named, the value at fault quoted.
-        {"half occupied", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 0.5\n"), 0,
+        {"half occupied", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 0.5\n"), 15,
          "site \"Fe1\" has occupancy \"0.5\"; a partly occupied site cannot be written as one ion"},
-        {"over-full", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1.5\n"), 0,
+        {"over-full", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1.5\n"), 15,
          "site \"Fe1\" has occupancy \"1.5\", more than 1: a site holds at most one atom"},
-        {"over-full beyond its uncertainty", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1.10(3)\n"), 0,
+        {"over-full beyond its uncertainty", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1.10(3)\n"), 15,
          "site \"Fe1\" has occupancy \"1.10(3)\", more than 1: a site holds at most one atom"},
-        {"occupancy text", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 full\n"), 0, "site \"Fe1\": occupancy \"full\" is not a number"},
-        {"unknown element", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nX1 Qq 0.5 0.5 0.5 1\n"), 0,
+        {"occupancy text", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 full\n"), 15, "site \"Fe1\": occupancy \"full\" is not a number"},
+        {"unknown element", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nX1 Qq 0.5 0.5 0.5 1\n"), 16,
          "site \"X1\": element \"Qq\" is not in the element table"},
-        {"beyond the table", fe_file(CELL_PAIRS, "Rf1 Rf 0 0 0 1\n"), 0,
+        {"beyond the table", fe_file(CELL_PAIRS, "Rf1 Rf 0 0 0 1\n"), 15,
          "site \"Rf1\": element \"Rf\" is not in the element table"},
-        {"upper-case kind", fe_file(CELL_PAIRS, "OW1 OW 0 0 0 1\n"), 0, "site \"OW1\": element \"OW\" is not in the element table"},
-        {"bad coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nO2 O 0.1(x 0 0 1\n"), 0,
+        {"upper-case kind", fe_file(CELL_PAIRS, "OW1 OW 0 0 0 1\n"), 15, "site \"OW1\": element \"OW\" is not in the element table"},
+        {"bad coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nO2 O 0.1(x 0 0 1\n"), 16,
          "site \"O2\": coordinate \"0.1(x\" is not a number"},
-        {"unknown coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 ? 0 1\n"), 0, "site \"Fe1\": coordinate \"?\" is not a number"},
-        {"infinite coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 inf 1\n"), 0, "site \"Fe1\": coordinate \"inf\" is not a number"},
+        {"unknown coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 ? 0 1\n"), 15, "site \"Fe1\": coordinate \"?\" is not a number"},
+        {"infinite coordinate", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 inf 1\n"), 15, "site \"Fe1\": coordinate \"inf\" is not a number"},
         {"unlabelled site", "data_fe\n" + std::string(CELL_PAIRS) +
                                 "loop_\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
                                 "_atom_site_fract_z\n_atom_site_occupancy\nFe 0 0 0 1\nFe 0.5 0.5 0.5 0.9\n",
-         0, "site \"Fe#2\" has occupancy \"0.9\"; a partly occupied site cannot be written as one ion"},
+         15, "site \"Fe#2\" has occupancy \"0.9\"; a partly occupied site cannot be written as one ion"},
+        // The line of a row is read from the text around text fields,
+        // comments, quoted values with blanks in them and CRLF line ends; a
+        // site given as single items has its item's line.
+        {"row after a text field",
+         "data_fe\n" + std::string(CELL_PAIRS) +
+             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "_atom_site_occupancy\n_atom_site_note\nFe1 0 0 0 1\n;\na note\nover lines\n;\nO1 0.5 0.5 0.5 0.5 .\n",
+         20, "site \"O1\" has occupancy \"0.5\"; a partly occupied site cannot be written as one ion"},
+        {"row after comments and a quoted label",
+         fe_file(CELL_PAIRS, "# two sites\n'Fe 1' Fe 0 0 0 1 # first\n\n\"O'2\" O\n  0.5 0.5 0.5 1.5\n"), 19,
+         "site \"O'2\" has occupancy \"1.5\", more than 1: a site holds at most one atom"},
+        {"CRLF line ends",
+         "data_fe\r\n_cell_length_a 3\r\n_cell_length_b 3\r\n_cell_length_c 3\r\n_cell_angle_alpha 90\r\n"
+         "_cell_angle_beta 90\r\n_cell_angle_gamma 90\r\nloop_\r\n_atom_site_label\r\n_atom_site_fract_x\r\n"
+         "_atom_site_fract_y\r\n_atom_site_fract_z\r\nFe1 0 0 0\r\nO1 0.5 x 0.5\r\n",
+         14, "site \"O1\": coordinate \"x\" is not a number"},
+        {"site as single items",
+         "data_fe\n" + std::string(CELL_PAIRS) +
+             "_atom_site_label Fe1\n_atom_site_fract_x 0\n_atom_site_fract_y 0\n_atom_site_fract_z 0\n"
+             "_atom_site_occupancy 0.5\n",
+         12, "site \"Fe1\" has occupancy \"0.5\"; a partly occupied site cannot be written as one ion"},
         // Atoms of two elements (or isotopes) on one point, from two sites.
         {"two elements on one point", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nO1 O 0.05 0 0.99 1\n"), 0,
          "sites \"Fe1\" and \"O1\" are 0.15 Å apart"},
