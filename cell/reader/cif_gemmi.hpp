@@ -30,6 +30,7 @@ struct GemmiSite {
     std::string label;     // _atom_site_label; without that column the type symbol, "#" and the row number
     int atomic_number = 0; // 1 to the table's last element
     std::string isotope;   // "D" or "T" for a deuterium or tritium site, else empty
+    std::size_t line = 0;  // the line of its row (of its x coordinate); 0 when not known
 };
 
 // A site moved by one operation of the space group, wrapped into the cell.

@@ -165,25 +165,56 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The line of value `index` (row by row) of the loop that starts at `line`;
-// 0 when the text does not read as the loop gemmi holds.
-std::size_t loop_value_line(std::string_view cif_text, const cif::Loop& loop, std::size_t line, std::size_t index) {
-    if (line == 0 || index >= loop.values.size()) return 0;
+// Calls `on_value(index, line)` for the loop's values in order (row by row)
+// while it returns true. False when the text does not read as the loop gemmi
+// holds, which `on_value` may then have seen only in part.
+template <class OnValue>
+bool walk_loop(std::string_view cif_text, const cif::Loop& loop, std::size_t line, OnValue on_value) {
+    if (line == 0) return false;
     LoopWords words(cif_text, line);
     std::optional<LoopWords::Word> word = words.next();
     if (word && gemmi::iequal(std::string(word->text), "loop_")) word = words.next();
     for (const std::string& tag : loop.tags) {
-        if (!word || !gemmi::iequal(std::string(word->text), gemmi::to_lower(tag))) return 0;
+        if (!word || !gemmi::iequal(std::string(word->text), gemmi::to_lower(tag))) return false;
         word = words.next();
     }
-    for (std::size_t i = 0;; ++i) {
-        if (!word) return 0;
+    for (std::size_t i = 0; i < loop.values.size(); ++i) {
+        if (!word) return false;
         const std::string& held = loop.values[i];
         const bool same = word->text_field ? !held.empty() && held[0] == ';' : word->text == held;
-        if (!same) return 0;
-        if (i == index) return word->line;
+        if (!same) return false;
+        if (!on_value(i, word->line)) return true;
         word = words.next();
     }
+    return true;
+}
+
+// The line of value `index` of the loop that starts at `line`; 0 when the text
+// does not read as the loop gemmi holds.
+std::size_t loop_value_line(std::string_view cif_text, const cif::Loop& loop, std::size_t line, std::size_t index) {
+    std::size_t found = 0;
+    const bool read = walk_loop(cif_text, loop, line, [&](std::size_t i, std::size_t value_line) {
+        if (i < index) return true;
+        found = value_line;
+        return false;
+    });
+    return read ? found : 0;
+}
+
+// The line of each row's value in loop column `position`; empty when the text
+// does not read as the loop gemmi holds.
+std::vector<std::size_t> loop_row_lines(std::string_view cif_text, const cif::Loop& loop, std::size_t line,
+                                        std::size_t position) {
+    std::vector<std::size_t> lines;
+    const std::size_t width = loop.width();
+    if (width == 0) return lines;
+    lines.reserve(loop.values.size() / width);
+    const bool read = walk_loop(cif_text, loop, line, [&](std::size_t i, std::size_t value_line) {
+        if (i % width == position) lines.push_back(value_line);
+        return true;
+    });
+    if (!read || lines.size() != loop.values.size() / width) lines.clear();
+    return lines;
 }
 
 }  // namespace
@@ -217,6 +248,19 @@ Result<std::vector<SiteRow>> read_sites(std::string_view cif_text, cif::Block& b
         return loop_value_line(cif_text, loop, static_cast<std::size_t>(table.loop_item->line_number),
                                static_cast<std::size_t>(row.row_index) * loop.width() +
                                    static_cast<std::size_t>(position));
+    };
+
+    // Each row's line, that of its x coordinate, for what is said of its site later.
+    std::vector<std::size_t> row_lines;
+    if (table.loop_item != nullptr && table.loop_item->line_number > 0) {
+        row_lines = loop_row_lines(cif_text, table.loop_item->loop,
+                                   static_cast<std::size_t>(table.loop_item->line_number),
+                                   static_cast<std::size_t>(table.positions[X]));
+    }
+    const auto row_line = [&](const cif::Table::Row& row) -> std::size_t {
+        if (table.loop_item == nullptr) return line_at(row, X);
+        const auto index = static_cast<std::size_t>(row.row_index);
+        return row.row_index >= 0 && index < row_lines.size() ? row_lines[index] : 0;
     };
 
     std::vector<SiteRow> sites;
@@ -283,6 +327,7 @@ Result<std::vector<SiteRow>> read_sites(std::string_view cif_text, cif::Block& b
                 line_at(row, has_symbol ? Symbol : Label)};
         }
         site.site.label = label;
+        site.site.line = row_line(row);
         site.site.atomic_number = *element;
         site.site.isotope = isotope_of(element_text);
         sites.push_back(std::move(site));

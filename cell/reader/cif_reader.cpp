@@ -1,5 +1,6 @@
 #include "cell/reader/cif_reader.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +43,9 @@ support::Error error_of(const cif_detail::GemmiStructure& read) {
 
 support::Error close_sites(const cif_detail::GemmiStructure& read, std::size_t first, std::size_t second,
                            double distance) {
-    return support::Error::at_line(0, "sites " + support::quoted(read.sites[first].label) + " and " +
+    // At the later of the two rows, as the second is where the file goes wrong.
+    const std::size_t line = std::max(read.sites[first].line, read.sites[second].line);
+    return support::Error::at_line(line, "sites " + support::quoted(read.sites[first].label) + " and " +
                                           support::quoted(read.sites[second].label) + " are " +
                                           distance_text(distance) + " Å apart");
 }

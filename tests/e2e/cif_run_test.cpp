@@ -91,7 +91,7 @@ TEST(CifRun, RefusalsNameTheFileAndWriteNothing) {
         {"%BLOCK LATTICE_CART\n", "a.cif:1", "expected block header (data_)"},
         {head + "Na1 Na 0 0 'unterminated\n", "a.cif:15", "unterminated 'string'"},
         // Two elements on one point, and a repeated tag that describes the structure.
-        {head + "Na1 Na 0 0 0 1\nCl1 Cl 0.99 0 0 1\n", "a.cif", "sites \"Na1\" and \"Cl1\" are 0.04 Å apart"},
+        {head + "Na1 Na 0 0 0 1\nCl1 Cl 0.99 0 0 1\n", "a.cif:16", "sites \"Na1\" and \"Cl1\" are 0.04 Å apart"},
         {head + "Na1 Na 0 0 0 1\n_cell_angle_beta 91\n", "a.cif:16",
          "the tag \"_cell_angle_beta\" is given twice (first on line 6); it describes the structure, so the file "
                "is ambiguous"},

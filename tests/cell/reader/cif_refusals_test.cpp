@@ -1,6 +1,6 @@
 // The CIF reader's refusals: a table of tiny CIF texts against the whole
-// error (its line, 0 when gemmi gives none, and its text quoting the value at
-// fault), and the wrong-setting case that only the close-atom rule catches.
+// error (its line, 0 when there is none to give, and its text quoting the
+// value at fault), and the wrong-setting case that only the close-atom rule catches.
 
 #include <gtest/gtest.h>
 
@@ -148,11 +148,11 @@ TEST(CifReader, Refusals) {
              "_atom_site_occupancy 0.5\n",
          12, "site \"Fe1\" has occupancy \"0.5\"; a partly occupied site cannot be written as one ion"},
         // Atoms of two elements (or isotopes) on one point, from two sites.
-        {"two elements on one point", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nO1 O 0.05 0 0.99 1\n"), 0,
+        {"two elements on one point", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\nO1 O 0.05 0 0.99 1\n"), 16,
          "sites \"Fe1\" and \"O1\" are 0.15 Å apart"},
-        {"across the cell's face", fe_file(CELL_PAIRS, "Fe1 Fe 0.99 0.5 0.5 1\nO1 O 0.02 0.5 0.5 1\n"), 0,
+        {"across the cell's face", fe_file(CELL_PAIRS, "Fe1 Fe 0.99 0.5 0.5 1\nO1 O 0.02 0.5 0.5 1\n"), 16,
          "sites \"Fe1\" and \"O1\" are 0.09 Å apart"},
-        {"H and D on one point", fe_file(CELL_PAIRS, "H1 H 0 0 0 1\nD1 D 0 0 0 1\n"), 0,
+        {"H and D on one point", fe_file(CELL_PAIRS, "H1 H 0 0 0 1\nD1 D 0 0 0 1\n"), 16,
          "sites \"H1\" and \"D1\" are 0.00 Å apart"},
         // Symmetry.
         {"two-part operation", fe_file(CELL_PAIRS, "Fe1 Fe 0 0 0 1\n", "_symmetry_equiv_pos_as_xyz 'x,y'\n"), 8,
