@@ -10,6 +10,7 @@
 
 #include "common/report.hpp"
 #include "common/run_tool.hpp"
+#include "common/refusal.hpp"
 
 namespace {
 
@@ -224,11 +225,7 @@ TEST(CellSettingsRun, RefusalsAndContradictionsStopTheRunAtTheirPlace) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         prepare(dir, c.settings);
-        const auto before = test_support::snapshot(dir.path());
-        const auto result = run_tool(dir.path());
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(test_support::is_report(result.err, c.place, c.text));
-        EXPECT_EQ(test_support::snapshot(dir.path()), before);
+        test_support::expect_refused_untouched(dir.path(), c.place, c.text);
     }
 }
 

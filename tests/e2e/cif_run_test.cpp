@@ -9,6 +9,7 @@
 #include "common/report.hpp"
 #include "common/nacl_fixture.hpp"
 #include "common/run_tool.hpp"
+#include "common/refusal.hpp"
 
 namespace {
 
@@ -102,11 +103,8 @@ TEST(CifRun, RefusalsNameTheFileAndWriteNothing) {
         test_support::add_nacl_potentials(dir);
         dir.write("a.cif", row.text);
         dir.write("b.cell", test_support::NACL_CELL);
-        const auto before = snapshot(dir.path());
-        const auto result = run_tool(dir.path());
-        EXPECT_EQ(result.status, 1) << row.message;
-        EXPECT_TRUE(test_support::is_report(result.err, row.place, row.message));
-        EXPECT_EQ(snapshot(dir.path()), before) << row.message;
+        SCOPED_TRACE(row.message);
+        test_support::expect_refused_untouched(dir.path(), row.place, row.message);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/report.hpp"
 #include "common/run_tool.hpp"
+#include "common/refusal.hpp"
 
 namespace {
 
@@ -177,11 +178,7 @@ TEST(SpeciesRun, AmbiguousRowsAreRefused) {
         dir.write("O_00PBE.usp", " 400 FINE\n");
         dir.write("Si_00PBE.usp", " 340 FINE\n");
         dir.write("x.cell", STRUCTURE + c.species_blocks);
-        const auto before = test_support::snapshot(dir.path());
-        const auto result = run_tool(dir.path());
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(test_support::is_report(result.err, c.place, c.text));
-        EXPECT_EQ(test_support::snapshot(dir.path()), before);
+        test_support::expect_refused_untouched(dir.path(), c.place, c.text);
     }
 }
 
